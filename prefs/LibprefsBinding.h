@@ -1,0 +1,45 @@
+// Forwarding of every PREF call to a libprefs.so add-on, when one is bound.
+#ifndef LIBPREFS_BINDING_H
+#define LIBPREFS_BINDING_H
+
+#include "libprefs.h"
+
+struct LibprefsEntries {
+	decltype(&PREFVersion) PREFVersion;
+	decltype(&PREFInit) PREFInit;
+	decltype(&PREFShutdown) PREFShutdown;
+	decltype(&PREFLoadSet) PREFLoadSet;
+	decltype(&PREFSaveSet) PREFSaveSet;
+	decltype(&PREFReloadSet) PREFReloadSet;
+	decltype(&PREFDisposeSet) PREFDisposeSet;
+	decltype(&PREFSetData) PREFSetData;
+	decltype(&PREFDelete) PREFDelete;
+	decltype(&PREFGetData) PREFGetData;
+	decltype(&PREFGetMessage) PREFGetMessage;
+	decltype(&PREFListApplications) PREFListApplications;
+	decltype(&PREFDisposeApplicationCookie) PREFDisposeApplicationCookie;
+	decltype(&PREFListSets) PREFListSets;
+	decltype(&PREFDisposeSetCookie) PREFDisposeSetCookie;
+	decltype(&PREFBeginTransaction) PREFBeginTransaction;
+	decltype(&PREFEndTransaction) PREFEndTransaction;
+	decltype(&PREFListen) PREFListen;
+	decltype(&PREFListData) PREFListData;
+	decltype(&PREFDisposeDataCookie) PREFDisposeDataCookie;
+	decltype(&PREFRemoveApp) PREFRemoveApp;
+	decltype(&PREFRemoveSet) PREFRemoveSet;
+};
+
+extern int32 gLibprefsImage;
+extern LibprefsEntries gLibprefsEntries;
+
+// 0 when an add-on serves every call; any other value means the built-in store does.
+status_t bind_libprefs();
+
+// First statement of every PREF function.
+#define PREF_FORWARD(function, ...) \
+	do { \
+		if (bind_libprefs() == B_OK) \
+			return gLibprefsEntries.function(__VA_ARGS__); \
+	} while (0)
+
+#endif

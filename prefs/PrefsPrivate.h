@@ -1,0 +1,72 @@
+// The built-in store's records, locks and shared internal operations.
+#ifndef PREFS_PRIVATE_H
+#define PREFS_PRIVATE_H
+
+#include "libprefs.h"
+
+#include <OS.h>
+
+#include <atomic>
+#include <cstddef>
+
+class BDirectory;
+
+struct PrefApp {
+	PrefApp* next;
+	int32 refCount;
+	char* name;
+	PrefSet* sets;
+};
+
+struct PrefSet {
+	PrefSet* next;
+	int32 refCount;
+	PrefApp* app;
+	char* path;
+	BMessage* message;
+	PrefTransaction* transaction;
+	PrefListenFunc listenFunc;
+	void* listenCookie;
+	thread_id listenThread;
+	sem_id listenSem;
+	std::atomic<int32> listening;
+};
+
+struct PrefTransaction {
+	int fd;
+	int32 refCount;
+	PrefSet* set;
+};
+
+struct _PREFSetIterator {
+	int32 index;
+	int32 count;
+	char** items;
+
+	void AddItems(BDirectory& directory, const char* basePath, int& room);
+};
+
+struct PrefDataCookie {
+	BMessage* message;
+	int32 index;
+};
+
+// Longest set path, its NUL included.
+#define PREF_PATH_SIZE 1024
+
+extern sem_id gPrefsSem;
+extern sem_id gTransSem;
+extern PrefApp* gAppList;
+
+// Called with gPrefsSem held.
+void destroy_set(PrefSet* set);
+// Deletes both locks; the store is uninitialised afterwards. gPrefsSem is held.
+void delete_store_locks();
+status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
+	size_t size);
+// Called with gPrefsSem held, on a set whose listening is 1.
+void stop_listener(PrefSet* set);
+int32 pref_listen_func(void* set);
+status_t clear_directory(const char* path);
+
+#endif

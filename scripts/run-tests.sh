@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the normal build, the address and
+# undefined-behaviour sanitizer build, and the thread sanitizer build of the threaded parts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  local ctest_args=("$@")
+  cmake -S . -B "$dir" "${CMAKE_ARGS[@]}" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" "${ctest_args[@]}"
+}
+
+echo "== normal build =="
+CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+run_suite build
+
+echo "== address and undefined-behaviour sanitizers =="
+CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=Debug -DMORPHODROME_SANITIZE=ON -DMORPHODROME_BENCH=OFF)
+run_suite build-asan
+
+echo "== thread sanitizer (threaded parts) =="
+CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=Debug -DMORPHODROME_TSAN=ON -DMORPHODROME_BENCH=OFF)
+run_suite build-tsan -L threaded
