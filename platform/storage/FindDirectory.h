@@ -1,5 +1,5 @@
 /* Well-known directories. User settings: $XDG_CONFIG_HOME, else ~/.config. Common settings:
-   $COMMON_SETTINGS_DIRECTORY when set, else /etc/xdg/morphodrome. */
+   $COMMON_SETTINGS_DIRECTORY when set, else /var/lib/morphodrome. */
 #ifndef _FIND_DIRECTORY_H
 #define _FIND_DIRECTORY_H
 
