@@ -5,28 +5,28 @@
 #include "libprefs.h"
 
 struct LibprefsEntries {
-	decltype(&PREFVersion) PREFVersion;
-	decltype(&PREFInit) PREFInit;
-	decltype(&PREFShutdown) PREFShutdown;
-	decltype(&PREFLoadSet) PREFLoadSet;
-	decltype(&PREFSaveSet) PREFSaveSet;
-	decltype(&PREFReloadSet) PREFReloadSet;
-	decltype(&PREFDisposeSet) PREFDisposeSet;
-	decltype(&PREFSetData) PREFSetData;
-	decltype(&PREFDelete) PREFDelete;
-	decltype(&PREFGetData) PREFGetData;
-	decltype(&PREFGetMessage) PREFGetMessage;
-	decltype(&PREFListApplications) PREFListApplications;
-	decltype(&PREFDisposeApplicationCookie) PREFDisposeApplicationCookie;
-	decltype(&PREFListSets) PREFListSets;
-	decltype(&PREFDisposeSetCookie) PREFDisposeSetCookie;
-	decltype(&PREFBeginTransaction) PREFBeginTransaction;
-	decltype(&PREFEndTransaction) PREFEndTransaction;
-	decltype(&PREFListen) PREFListen;
-	decltype(&PREFListData) PREFListData;
-	decltype(&PREFDisposeDataCookie) PREFDisposeDataCookie;
-	decltype(&PREFRemoveApp) PREFRemoveApp;
-	decltype(&PREFRemoveSet) PREFRemoveSet;
+	decltype(&::PREFVersion) PREFVersion;
+	decltype(&::PREFInit) PREFInit;
+	decltype(&::PREFShutdown) PREFShutdown;
+	decltype(&::PREFLoadSet) PREFLoadSet;
+	decltype(&::PREFSaveSet) PREFSaveSet;
+	decltype(&::PREFReloadSet) PREFReloadSet;
+	decltype(&::PREFDisposeSet) PREFDisposeSet;
+	decltype(&::PREFSetData) PREFSetData;
+	decltype(&::PREFDelete) PREFDelete;
+	decltype(&::PREFGetData) PREFGetData;
+	decltype(&::PREFGetMessage) PREFGetMessage;
+	decltype(&::PREFListApplications) PREFListApplications;
+	decltype(&::PREFDisposeApplicationCookie) PREFDisposeApplicationCookie;
+	decltype(&::PREFListSets) PREFListSets;
+	decltype(&::PREFDisposeSetCookie) PREFDisposeSetCookie;
+	decltype(&::PREFBeginTransaction) PREFBeginTransaction;
+	decltype(&::PREFEndTransaction) PREFEndTransaction;
+	decltype(&::PREFListen) PREFListen;
+	decltype(&::PREFListData) PREFListData;
+	decltype(&::PREFDisposeDataCookie) PREFDisposeDataCookie;
+	decltype(&::PREFRemoveApp) PREFRemoveApp;
+	decltype(&::PREFRemoveSet) PREFRemoveSet;
 };
 
 extern int32 gLibprefsImage;
