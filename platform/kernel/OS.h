@@ -47,6 +47,15 @@ status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
 
+typedef struct {
+	sem_id sem;
+	team_id team;
+	char name[B_OS_NAME_LENGTH];
+	int32 count;
+} sem_info;
+
+status_t get_sem_info(sem_id sem, sem_info* info);
+
 /* Threads. */
 typedef status_t (*thread_func)(void* data);
 

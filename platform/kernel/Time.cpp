@@ -1,0 +1,79 @@
+#include <OS.h>
+
+#include "KernelPrivate.h"
+
+#include <errno.h>
+#include <time.h>
+
+#include <chrono>
+
+using namespace BKernelPrivate;
+
+namespace {
+
+// Longest single wait; long timeouts wait in slices so that no clock arithmetic overflows.
+const bigtime_t kMaxSlice = 3600LL * 1000000LL;
+
+}  // namespace
+
+bigtime_t system_time(void)
+{
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
+namespace BKernelPrivate {
+
+bigtime_t deadline_after(bigtime_t timeout)
+{
+	bigtime_t now = system_time();
+	if (timeout <= 0)
+		return now;
+	if (timeout >= B_INFINITE_TIMEOUT - now)
+		return B_INFINITE_TIMEOUT;
+	return now + timeout;
+}
+
+void wait_slice(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+	bigtime_t deadline)
+{
+	bigtime_t now = system_time();
+	bigtime_t slice = kMaxSlice;
+	if (deadline != B_INFINITE_TIMEOUT && deadline - now < slice)
+		slice = deadline - now;
+	if (slice <= 0)
+		return;
+	// steady_clock is CLOCK_MONOTONIC, the clock of system_time.
+	cv.wait_for(lock, std::chrono::microseconds(slice));
+}
+
+}  // namespace BKernelPrivate
+
+status_t snooze(bigtime_t microseconds)
+{
+	ThreadRecord* self = current_record();
+	if (self == nullptr) {
+		// A thread without an id cannot be killed: a plain sleep will do.
+		bigtime_t deadline = deadline_after(microseconds);
+		for (;;) {
+			bigtime_t left = deadline == B_INFINITE_TIMEOUT ? kMaxSlice
+				: deadline - system_time();
+			if (left <= 0)
+				break;
+			if (left > kMaxSlice)
+				left = kMaxSlice;
+			timespec ts{(time_t)(left / 1000000), (long)(left % 1000000) * 1000};
+			nanosleep(&ts, nullptr);
+		}
+		return B_OK;
+	}
+
+	std::unique_lock<std::mutex> lock(kernel_lock());
+	if (self->killed)
+		return B_INTERRUPTED;
+	bigtime_t deadline = deadline_after(microseconds);
+	status_t result = block_until(lock, self->wake, deadline, B_THREAD_ASLEEP,
+		[] { return false; });
+	return result == B_TIMED_OUT ? B_OK : result;
+}
