@@ -58,12 +58,31 @@ extern sem_id gPrefsSem;
 extern sem_id gTransSem;
 extern PrefApp* gAppList;
 
+// The lock ids change when the store is torn down, while other threads may be about to
+// wait on them; read them through these so that the read itself is not a data race.
+inline sem_id
+prefs_sem()
+{
+	return __atomic_load_n(&gPrefsSem, __ATOMIC_RELAXED);
+}
+
+inline sem_id
+trans_sem()
+{
+	return __atomic_load_n(&gTransSem, __ATOMIC_RELAXED);
+}
+
 // Called with gPrefsSem held.
 void destroy_set(PrefSet* set);
 // Deletes both locks; the store is uninitialised afterwards. gPrefsSem is held.
 void delete_store_locks();
 status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size);
+// PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set, on
+// entry or while waiting for the file lock, is joined whatever *transaction held: the
+// store's own reload and save use this so that they never wait on a lock held by a
+// transaction of this process.
+status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded);
 // Called with gPrefsSem held, on a set whose listening is 1.
 void stop_listener(PrefSet* set);
 int32 pref_listen_func(void* set);

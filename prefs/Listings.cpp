@@ -1,0 +1,303 @@
+// Listings of applications, sets and value names, one name per call.
+#include "PrefsPrivate.h"
+#include "LibprefsBinding.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <OS.h>
+#include <Path.h>
+#include <StorageDefs.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char kAppPrefix[] = "_LP_";
+const size_t kAppPrefixLength = sizeof(kAppPrefix) - 1;
+const char kCommonDirectory[] = "(libprefs common)";
+const int kItemsStep = 16;
+
+// Makes room for one more item; false when the array cannot grow.
+bool
+make_room(_PREFSetIterator* iterator, int& room)
+{
+	if (iterator->count < room && iterator->items != NULL)
+		return true;
+	int newRoom = iterator->count + kItemsStep;
+	char** items = (char**)malloc(newRoom * sizeof(char*));
+	if (items == NULL)
+		return false;
+	if (iterator->count > 0)
+		memcpy(items, iterator->items, iterator->count * sizeof(char*));
+	free(iterator->items);
+	iterator->items = items;
+	room = newRoom;
+	return true;
+}
+
+// Adds a copy of name; a name that cannot be copied is left out.
+void
+add_item(_PREFSetIterator* iterator, const char* name, int& room)
+{
+	if (!make_room(iterator, room))
+		return;
+	char* copy = strdup(name);
+	if (copy != NULL)
+		iterator->items[iterator->count++] = copy;
+}
+
+_PREFSetIterator*
+new_iterator()
+{
+	_PREFSetIterator* iterator = new (std::nothrow) _PREFSetIterator();
+	if (iterator != NULL) {
+		iterator->index = 0;
+		iterator->count = 0;
+		iterator->items = NULL;
+	}
+	return iterator;
+}
+
+// Copies name into the caller's buffer, cut to size - 1 characters and NUL-padded.
+void
+hand_out(const char* name, char* buffer, int32 size)
+{
+	strncpy(buffer, name, size);
+	buffer[size - 1] = '\0';
+}
+
+status_t
+next_item(_PREFSetIterator* iterator, char* buffer, int32 size)
+{
+	if (iterator->index >= iterator->count)
+		return PREF_ERR_NOT_FOUND;
+	hand_out(iterator->items[iterator->index++], buffer, size);
+	return B_OK;
+}
+
+directory_which
+settings_directory(bool user)
+{
+	return user ? B_USER_SETTINGS_DIRECTORY : B_COMMON_SETTINGS_DIRECTORY;
+}
+
+// Every directory of the settings directory whose name begins with "_LP_".
+void
+collect_applications(_PREFSetIterator* iterator, bool user)
+{
+	BPath settings;
+	if (find_directory(settings_directory(user), &settings, true) != B_OK)
+		return;
+	BDirectory directory(settings.Path());
+	if (directory.InitCheck() != B_OK)
+		return;
+
+	int room = 0;
+	BEntry entry;
+	while (directory.GetNextEntry(&entry, false) == B_OK) {
+		char name[B_FILE_NAME_LENGTH];
+		if (!entry.IsDirectory() || entry.GetName(name) != B_OK)
+			continue;
+		if (strncmp(name, kAppPrefix, kAppPrefixLength) == 0)
+			add_item(iterator, name + kAppPrefixLength, room);
+	}
+}
+
+// Every set file below the application's directory, or its common sets directory.
+void
+collect_sets(_PREFSetIterator* iterator, PrefApp* app, bool user)
+{
+	BPath directoryPath;
+	if (find_directory(settings_directory(user), &directoryPath, true) != B_OK)
+		return;
+	// The application's directory name must be one file name.
+	if (kAppPrefixLength + strlen(app->name) >= B_FILE_NAME_LENGTH)
+		return;
+
+	char component[B_FILE_NAME_LENGTH];
+	strcpy(component, kAppPrefix);
+	strcat(component, app->name);
+	if (directoryPath.Append(component) != B_OK)
+		return;
+	if (!user && directoryPath.Append(kCommonDirectory) != B_OK)
+		return;
+
+	BDirectory directory(directoryPath.Path());
+	if (directory.InitCheck() != B_OK)
+		return;
+	int room = 0;
+	iterator->AddItems(directory, directoryPath.Path(), room);
+}
+
+void
+free_iterator(_PREFSetIterator* iterator)
+{
+	for (int32 i = 0; i < iterator->count; i++)
+		free(iterator->items[i]);
+	free(iterator->items);
+	delete iterator;
+}
+
+}	// namespace
+
+
+void
+_PREFSetIterator::AddItems(BDirectory& directory, const char* basePath, int& room)
+{
+	size_t baseLength = strlen(basePath);
+	BEntry entry;
+	while (directory.GetNextEntry(&entry, false) == B_OK) {
+		BPath path;
+		if (entry.IsFile()) {
+			if (entry.GetPath(&path) != B_OK)
+				continue;
+			// Names relative to the base, as PREFLoadSet takes them.
+			const char* name = path.Path();
+			if (strncmp(name, basePath, baseLength) == 0) {
+				name += baseLength;
+				if (*name == '/')
+					name++;
+			}
+			add_item(this, name, room);
+		} else if (entry.IsDirectory()) {
+			BDirectory subdirectory(&entry);
+			if (subdirectory.InitCheck() == B_OK)
+				AddItems(subdirectory, basePath, room);
+		}
+	}
+}
+
+
+status_t
+PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name,
+	int32 size)
+{
+	PREF_FORWARD(PREFListApplications, app, user, cookie, name, size);
+
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+	if (app == NULL || cookie == NULL || name == NULL || size <= 0) {
+		release_sem(prefs_sem());
+		return B_BAD_VALUE;
+	}
+
+	if (*cookie == NULL) {
+		_PREFSetIterator* iterator = new_iterator();
+		if (iterator == NULL) {
+			release_sem(prefs_sem());
+			return B_NO_MEMORY;
+		}
+		collect_applications(iterator, user);
+		*cookie = iterator;
+	}
+
+	status_t status = next_item(*cookie, name, size);
+	release_sem(prefs_sem());
+	return status;
+}
+
+
+status_t
+PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie)
+{
+	PREF_FORWARD(PREFDisposeApplicationCookie, app, cookie);
+
+	if (cookie == NULL)
+		return B_ERROR;
+	free_iterator(cookie);
+	return B_OK;
+}
+
+
+status_t
+PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
+{
+	PREF_FORWARD(PREFListSets, app, user, cookie, name, size);
+
+	if (app == NULL || cookie == NULL || name == NULL || size <= 0)
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	if (*cookie == NULL) {
+		_PREFSetIterator* iterator = new_iterator();
+		if (iterator == NULL) {
+			release_sem(prefs_sem());
+			return B_NO_MEMORY;
+		}
+		collect_sets(iterator, app, user);
+		*cookie = iterator;
+	}
+
+	status_t status = next_item(*cookie, name, size);
+	release_sem(prefs_sem());
+	return status;
+}
+
+
+status_t
+PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie)
+{
+	PREF_FORWARD(PREFDisposeSetCookie, app, cookie);
+
+	if (cookie == NULL)
+		return B_ERROR;
+	free_iterator(cookie);
+	return B_OK;
+}
+
+
+status_t
+PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
+	type_code* type)
+{
+	PREF_FORWARD(PREFListData, set, cookie, name, size, type);
+
+	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	if (*cookie == NULL) {
+		PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
+		if (dataCookie == NULL) {
+			release_sem(prefs_sem());
+			return B_NO_MEMORY;
+		}
+		dataCookie->message = set->message;
+		dataCookie->index = 0;
+		*cookie = dataCookie;
+	}
+
+	status_t status;
+	if ((*cookie)->message == NULL)
+		status = PREF_ERR_NOT_FOUND;
+	else {
+		// The number advances whatever follows; the end shows as the message's code.
+		int32 index = (*cookie)->index++;
+		char* fieldName;
+		int32 count;
+		status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type, &count);
+		if (status == B_OK)
+			hand_out(fieldName, name, size);
+	}
+
+	release_sem(prefs_sem());
+	return status;
+}
+
+
+status_t
+PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie)
+{
+	PREF_FORWARD(PREFDisposeDataCookie, set, cookie);
+
+	if (cookie == NULL)
+		return B_ERROR;
+	delete cookie;
+	return B_OK;
+}

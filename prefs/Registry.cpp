@@ -1,0 +1,199 @@
+// The registry: applications, the two store locks, the poll period.
+#include "PrefsPrivate.h"
+#include "LibprefsBinding.h"
+
+#include <Message.h>
+#include <OS.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+extern "C" {
+bigtime_t POLL_INTERVAL = 9000000;
+}
+
+sem_id gPrefsSem = -1;
+sem_id gTransSem = -1;
+PrefApp* gAppList = NULL;
+
+namespace {
+
+// "POLL_INTERVAL" counts seconds below 4000, milliseconds below 500000, and microseconds
+// from there on; 0 (also text without digits) keeps the current period.
+void
+read_poll_interval()
+{
+	const char* text = getenv("POLL_INTERVAL");
+	if (text == NULL)
+		return;
+
+	long value = strtol(text, NULL, 10);
+	if (value > INT32_MAX)
+		value = INT32_MAX;
+	else if (value < INT32_MIN)
+		value = INT32_MIN;
+	if (value == 0)
+		return;
+
+	// A negative count reads as a large unsigned one: -1 is 4294967295 microseconds.
+	uint32 count = (uint32)(int32)value;
+	bigtime_t period;
+	if (count < 4000)
+		period = (bigtime_t)count * 1000000;
+	else if (count < 500000)
+		period = (bigtime_t)count * 1000;
+	else
+		period = count;
+	__atomic_store_n(&POLL_INTERVAL, period, __ATOMIC_RELAXED);
+}
+
+}	// namespace
+
+
+void
+delete_store_locks()
+{
+	delete_sem(trans_sem());
+	__atomic_store_n(&gTransSem, -1, __ATOMIC_RELAXED);
+
+	// Not released first: threads waiting on the registry lock wake with a failure.
+	sem_id prefsSem = prefs_sem();
+	__atomic_store_n(&gPrefsSem, -1, __ATOMIC_RELAXED);
+	delete_sem(prefsSem);
+}
+
+
+void
+destroy_set(PrefSet* set)
+{
+	if (set->listening == 1)
+		stop_listener(set);
+
+	for (PrefSet** link = &set->app->sets; *link != NULL; link = &(*link)->next) {
+		if (*link == set) {
+			*link = set->next;
+			break;
+		}
+	}
+
+	free(set->path);
+	delete set->message;
+
+	// The field is the transaction lock's; whatever its count, the file is closed now.
+	PrefTransaction* transaction = NULL;
+	bool locked = acquire_sem(trans_sem()) == B_OK;
+	transaction = set->transaction;
+	set->transaction = NULL;
+	if (locked)
+		release_sem(trans_sem());
+	if (transaction != NULL) {
+		close(transaction->fd);
+		delete transaction;
+	}
+
+	delete set;
+}
+
+
+status_t
+PREFInit(const char* name, PrefApp** app)
+{
+	PREF_FORWARD(PREFInit, name, app);
+
+	read_poll_interval();
+	if (app == NULL)
+		return B_BAD_VALUE;
+	*app = NULL;
+	if (name == NULL || strchr(name, '/') != NULL)
+		return B_BAD_VALUE;
+
+	if (prefs_sem() == -1) {
+		// Created held: the caller owns the registry lock from here on.
+		sem_id prefsSem = create_sem(0, "prefs sem");
+		if (prefsSem < B_OK)
+			return prefsSem;
+		sem_id transSem = create_sem(1, "prefs trans sem");
+		if (transSem < B_OK) {
+			delete_sem(prefsSem);
+			return transSem;
+		}
+		__atomic_store_n(&gPrefsSem, prefsSem, __ATOMIC_RELAXED);
+		__atomic_store_n(&gTransSem, transSem, __ATOMIC_RELAXED);
+	} else {
+		status_t status = acquire_sem(prefs_sem());
+		if (status != B_OK)
+			return status;
+	}
+
+	for (PrefApp* record = gAppList; record != NULL; record = record->next) {
+		if (strcmp(record->name, name) == 0) {
+			record->refCount++;
+			*app = record;
+			release_sem(prefs_sem());
+			return B_OK;
+		}
+	}
+
+	PrefApp* record = new (std::nothrow) PrefApp();
+	char* copy = strdup(name);
+	if (record == NULL || copy == NULL) {
+		delete record;
+		free(copy);
+		release_sem(prefs_sem());
+		return B_NO_MEMORY;
+	}
+	record->refCount = 1;
+	record->name = copy;
+	record->next = gAppList;
+	gAppList = record;
+	*app = record;
+	release_sem(prefs_sem());
+	return B_OK;
+}
+
+
+status_t
+PREFShutdown(PrefApp* app)
+{
+	PREF_FORWARD(PREFShutdown, app);
+
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	if (gAppList == NULL) {
+		delete_store_locks();
+		return PREF_ERR_NOT_FOUND;
+	}
+
+	PrefApp** link = &gAppList;
+	while (*link != NULL && *link != app)
+		link = &(*link)->next;
+	if (*link == NULL) {
+		release_sem(prefs_sem());
+		return PREF_ERR_NOT_FOUND;
+	}
+
+	if (--app->refCount > 0) {
+		release_sem(prefs_sem());
+		return B_OK;
+	}
+
+	// Every set goes, whatever its own count; take the next one before freeing.
+	for (PrefSet* set = app->sets; set != NULL;) {
+		PrefSet* next = set->next;
+		destroy_set(set);
+		set = next;
+	}
+	*link = app->next;
+	free(app->name);
+	delete app;
+
+	if (gAppList == NULL)
+		delete_store_locks();
+	else
+		release_sem(prefs_sem());
+	return B_OK;
+}

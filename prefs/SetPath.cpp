@@ -1,0 +1,108 @@
+// Where a set's file lies, and the directories above it.
+#include "PrefsPrivate.h"
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+const char kAppPrefix[] = "/_LP_";
+const char kCommonDirectory[] = "/(libprefs common)";
+
+// The common sets directory is shared by every user of the machine.
+const mode_t kCommonDirectoryMode = 017777;
+const mode_t kDirectoryMode = 0777;
+
+// A ".." component would lead out of the application's directory.
+bool
+climbs_out(const char* name)
+{
+	for (const char* part = name; *part != '\0';) {
+		size_t length = strcspn(part, "/");
+		if (length == 2 && part[0] == '.' && part[1] == '.')
+			return true;
+		part += length;
+		if (*part == '/')
+			part++;
+	}
+	return false;
+}
+
+// Creates each missing directory named by a prefix of path that ends before a '/'.
+status_t
+make_parent_directories(const char* path)
+{
+	char* copy = strdup(path);
+	if (copy == NULL) {
+		struct stat info;
+		return stat(path, &info) == 0 ? B_OK : status_from_errno(errno);
+	}
+
+	status_t status = B_OK;
+	for (char* slash = strchr(copy + (copy[0] == '/'), '/'); slash != NULL;
+			slash = strchr(slash + 1, '/')) {
+		*slash = '\0';
+		struct stat info;
+		if (stat(copy, &info) != 0) {
+			mkdir(copy, kDirectoryMode);
+			if (stat(copy, &info) != 0) {
+				status = B_ENTRY_NOT_FOUND;
+				break;
+			}
+		}
+		if (!S_ISDIR(info.st_mode)) {
+			status = B_NOT_A_DIRECTORY;
+			break;
+		}
+		*slash = '/';
+	}
+	free(copy);
+	return status;
+}
+
+}	// namespace
+
+
+status_t
+make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t size)
+{
+	if (app == NULL || name == NULL || buffer == NULL || size == 0)
+		return B_BAD_VALUE;
+	if (climbs_out(name))
+		return B_BAD_VALUE;
+
+	BPath directory;
+	status_t status = find_directory(
+		user ? B_USER_SETTINGS_DIRECTORY : B_COMMON_SETTINGS_DIRECTORY, &directory, true);
+	if (status != B_OK)
+		return status;
+
+	strncpy(buffer, directory.Path(), size - 1);
+	buffer[size - 1] = '\0';
+
+	size_t needed = strlen(buffer) + strlen(kAppPrefix) + strlen(app->name)
+		+ (user ? 0 : strlen(kCommonDirectory)) + 1 + strlen(name) + 1;
+	if (needed > size || needed > PREF_PATH_SIZE)
+		return PREF_ERR_PATH_TOO_LONG;
+
+	// The directories usually exist already; the lookup below judges the outcome.
+	strcat(buffer, kAppPrefix);
+	strcat(buffer, app->name);
+	mkdir(buffer, kDirectoryMode);
+	if (!user) {
+		strcat(buffer, kCommonDirectory);
+		mkdir(buffer, kCommonDirectoryMode);
+	}
+	struct stat info;
+	if (stat(buffer, &info) != 0)
+		return status_from_errno(errno);
+
+	strcat(buffer, "/");
+	strcat(buffer, name);
+	return make_parent_directories(buffer);
+}

@@ -1,0 +1,90 @@
+// A loaded set's values: one message field per name, one item each.
+#include "PrefsPrivate.h"
+#include "LibprefsBinding.h"
+
+#include <Message.h>
+#include <OS.h>
+
+status_t
+PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
+	type_code* type)
+{
+	PREF_FORWARD(PREFGetData, set, name, data, size, type);
+
+	if (set == NULL || name == NULL || data == NULL || size == NULL || type == NULL)
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	// The caller learns the stored type and judges it itself.
+	status_t status = set->message->GetInfo(name, type);
+	if (status == B_OK)
+		status = set->message->FindData(name, *type, 0, data, size);
+
+	release_sem(prefs_sem());
+	return status == B_OK ? B_OK : PREF_ERR_NOT_FOUND;
+}
+
+
+status_t
+PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
+	type_code type)
+{
+	PREF_FORWARD(PREFSetData, set, name, data, size, type);
+
+	// Refused before the old value is removed, so that a bad call changes nothing.
+	if (set == NULL || name == NULL || size < 0 || (data == NULL && size > 0))
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	// A name holds exactly one item afterwards, of the type given now.
+	set->message->RemoveName(name);
+	status_t status = set->message->AddData(name, type, data, size, true, 1);
+
+	release_sem(prefs_sem());
+	return status;
+}
+
+
+status_t
+PREFDelete(PrefSet* set, const char* name)
+{
+	PREF_FORWARD(PREFDelete, set, name);
+
+	if (set == NULL || name == NULL)
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	status_t status = set->message->RemoveName(name);
+
+	release_sem(prefs_sem());
+	return status;
+}
+
+
+BMessage*
+PREFGetMessage(PrefSet* set)
+{
+	PREF_FORWARD(PREFGetMessage, set);
+
+	if (set == NULL || acquire_sem(prefs_sem()) != B_OK)
+		return NULL;
+	BMessage* message = set->message;
+	release_sem(prefs_sem());
+	return message;
+}
+
+
+const char*
+PREFVersion(int32* major, int32* minor)
+{
+	PREF_FORWARD(PREFVersion, major, minor);
+
+	if (major != NULL)
+		*major = 123;
+	if (minor != NULL)
+		*minor = 120;
+	return "simple libprefs.so version 1.2.4";
+}
