@@ -1,0 +1,134 @@
+/* A rectangle of a window or of an off-screen bitmap that draws itself. Views form a tree:
+   a parent owns its children and deletes them with itself. */
+#ifndef _VIEW_H
+#define _VIEW_H
+
+#include <Font.h>
+#include <GraphicsDefs.h>
+#include <Handler.h>
+#include <Rect.h>
+
+#include <vector>
+
+class BBitmap;
+class BMessage;
+class BWindow;
+
+// Resizing modes: four 4-bit rules (top, left, bottom, right edge, from the high nibble).
+enum : uint32 {
+	B_FOLLOW_NONE = 0,
+	B_FOLLOW_LEFT = 0x0202,
+	B_FOLLOW_RIGHT = 0x0404,
+	B_FOLLOW_LEFT_RIGHT = 0x0204,
+	B_FOLLOW_H_CENTER = 0x0505,
+	B_FOLLOW_TOP = 0x1010,
+	B_FOLLOW_BOTTOM = 0x3030,
+	B_FOLLOW_TOP_BOTTOM = 0x1030,
+	B_FOLLOW_V_CENTER = 0x5050,
+	B_FOLLOW_ALL_SIDES = 0x1234,
+	B_FOLLOW_ALL = B_FOLLOW_ALL_SIDES
+};
+
+// View flags.
+enum : uint32 {
+	B_FULL_UPDATE_ON_RESIZE = 0x80000000,
+	B_WILL_DRAW = 0x20000000,
+	B_PULSE_NEEDED = 0x10000000,
+	B_NAVIGABLE_JUMP = 0x08000000,
+	B_FRAME_EVENTS = 0x04000000,
+	B_NAVIGABLE = 0x02000000,
+	B_SUBPIXEL_PRECISE = 0x01000000,
+	B_DRAW_ON_CHILDREN = 0x00800000
+};
+
+class BView : public BHandler {
+public:
+	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
+	// Takes "_frame", "_name", "_resize_mode" and "_flags"; children are not archived.
+	explicit BView(BMessage* archive);
+	// Deletes the children; a view still in a parent or bitmap is taken out of it first.
+	virtual ~BView();
+
+	virtual status_t Archive(BMessage* into, bool deep = true) const;
+
+	// Hooks; the defaults do nothing.
+	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void MouseDown(BPoint where);
+
+	// The tree. AddChild puts child before 'before' (one of this view's children), or last;
+	// a child that already has a parent or a bitmap is refused.
+	void AddChild(BView* child, BView* before = NULL);
+	bool RemoveChild(BView* child);
+	bool RemoveSelf();
+	int32 CountChildren() const { return (int32)fChildren.size(); }
+	BView* ChildAt(int32 index) const;
+	BView* Parent() const { return fParent; }
+	// NULL while the view is in no window (an off-screen bitmap is not a window).
+	BWindow* Window() const { return fWindow; }
+
+	// Frame in the parent's coordinates; Bounds is the frame moved to (0, 0).
+	BRect Frame() const { return fFrame; }
+	BRect Bounds() const;
+	uint32 ResizingMode() const { return fResizingMode; }
+	uint32 Flags() const { return fFlags; }
+
+	// Drawing state. High colour black and low colour white by default, font be_plain_font.
+	void SetHighColor(rgb_color color);
+	void SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+	rgb_color HighColor() const { return fHighColor; }
+	void SetLowColor(rgb_color color);
+	void SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+	rgb_color LowColor() const { return fLowColor; }
+	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
+	void GetFont(BFont* font) const;
+	void SetFontSize(float size);
+	void GetFontHeight(font_height* height) const;
+	float StringWidth(const char* string) const;
+	void MovePenTo(BPoint where) { fPenLocation = where; }
+	BPoint PenLocation() const { return fPenLocation; }
+
+	// Drawing into the bitmap the view (or an ancestor) is attached to, clipped to the
+	// view and the bitmap; the bitmap should be locked. Text is anti-aliased against the
+	// low colour; in an 8-bit bitmap every pixel takes the colour-map entry nearest to its
+	// blend, so the pen's own entry lands only on (almost) fully covered pixels.
+	void FillRect(BRect rect, pattern fill = B_SOLID_HIGH);
+	// A char is a Latin-1 character; the pen moves on by its advance.
+	void DrawChar(char c);
+	void DrawChar(char c, BPoint where);
+	void DrawString(const char* string);
+	void DrawString(const char* string, BPoint where);
+	// Drawing into a bitmap is done when the call returns, so these return at once.
+	void Sync() const;
+	void Flush() const;
+
+private:
+	friend class BBitmap;
+	friend class BWindow;
+
+	BView(const BView&) = delete;
+	BView& operator=(const BView&) = delete;
+
+	// Called by the window side when the view's tree enters or leaves a window.
+	void _SetWindow(BWindow* window);
+	void _DrawCodePoint(uint32 codePoint);
+	// The bitmap this view's tree is attached to, with the bitmap position of the view's
+	// (0, 0) and its visible part in bitmap coordinates; NULL when there is none.
+	BBitmap* _Canvas(BPoint* origin, BRect* visible) const;
+
+	BRect fFrame;
+	uint32 fResizingMode;
+	uint32 fFlags;
+	BView* fParent;
+	std::vector<BView*> fChildren;
+	BWindow* fWindow;
+	BBitmap* fOwnerBitmap;
+
+	rgb_color fHighColor;
+	rgb_color fLowColor;
+	BFont fFont;
+	BPoint fPenLocation;
+};
+
+#endif
