@@ -30,7 +30,7 @@ public:
 	Reader(const char* buffer, size_t end, size_t position, bool swapped)
 		: fBuffer(buffer), fEnd(end), fPosition(position), fSwapped(swapped) {}
 
-	bool Has(size_t bytes) const { return fEnd - fPosition >= bytes; }
+	bool Has(size_t bytes) const { return fPosition <= fEnd && fEnd - fPosition >= bytes; }
 	bool Skip(size_t bytes)
 	{
 		if (!Has(bytes))
@@ -157,6 +157,8 @@ status_t add_record(MessageFields& store, const char* name, uint8 nameLength, ui
 status_t unflatten_r5(MessageFields& store, uint32& what, const char* buffer, size_t size,
 	bool swapped)
 {
+	if (size < kR5HeaderSize + 1)
+		return B_BAD_VALUE;
 	Reader header(buffer, size, 8, swapped);
 	uint32 flattenedSize, messageWhat;
 	uint8 flags;
