@@ -1,5 +1,40 @@
-/* libprefs: named sets of named, typed values kept per application.
-   Usable from C and C++. (Each function's contract is documented below its prototype.) */
+/* libprefs: named sets of named, typed values, kept per application. Usable from C and C++.
+**
+** An application registers under a name (PREFInit) and loads named sets (PREFLoadSet). A set
+** lives in memory as a message of fields, one field per value name, and on disk as one file:
+**
+**   user sets:    <user settings>/_LP_<application>/<set name>
+**   common sets:  <common settings>/_LP_<application>/(libprefs common)/<set name>
+**
+** The user settings directory is $XDG_CONFIG_HOME (else ~/.config); the common one is
+** $COMMON_SETTINGS_DIRECTORY (else /var/lib/morphodrome). A set file holds a 4-byte size N in
+** the writer's byte order followed by N bytes of flattened message; bytes after those are
+** left over from an earlier, longer content and are ignored.
+**
+** Handles. PrefApp, PrefSet and PrefTransaction are opaque records owned by the library. A
+** handle is valid from the call that returned it until the call that destroys its record;
+** stale handles are not detected. Callers never free a handle themselves.
+**
+** Results. Every function returns a status_t: B_OK (0) on success, a negative code
+** otherwise (PREFGetMessage and PREFVersion excepted). Besides the codes below, functions
+** pass on the platform's codes (B_NO_MEMORY, B_BAD_VALUE, B_IO_ERROR, B_ENTRY_NOT_FOUND,
+** B_NOT_A_DIRECTORY, B_ERROR and those of failed file calls). Output variables are set to
+** NULL first, so they are NULL after a failure unless a function says otherwise.
+**
+** Locks. One registry lock serialises, within the process, every call that touches records
+** or values; an inner transaction lock guards transactions. A set's file is locked while a
+** transaction is open on it; the lock excludes every other opening of the file, in this
+** process or another, and is waited for without limit (polling every 10 to 75 ms). After
+** the last application has been shut down the store is uninitialised again, and calls that
+** need a lock fail with PREF_ERR_NO_LOCK; threads blocked on a lock at that moment wake
+** with that code too. The first PREFInit of the process (and the first after the store
+** became uninitialised) must not run concurrently with any other call.
+**
+** Add-on. When a "libprefs.so" add-on is found (by the loader's rules, then along the
+** directories of $LIBRARY_PATH, where a leading "%A/" means the application's directory)
+** and all 22 functions can be bound, every call goes to it instead, with its results
+** returned unchanged. The first call of the process settles this for good.
+*/
 #ifndef LIBPREFS_H
 #define LIBPREFS_H
 
@@ -19,48 +54,220 @@ typedef struct PrefTransaction PrefTransaction;
 typedef struct _PREFSetIterator _PREFSetIterator;
 typedef struct PrefDataCookie PrefDataCookie;
 
+/* An application handle is not registered; a value name is absent; a name listing is
+   exhausted; a set has no message to list. */
 #define PREF_ERR_NOT_FOUND     ((status_t)0xA0B00000)
+/* A set's full path, with its NUL, would not fit in 1024 bytes. */
 #define PREF_ERR_PATH_TOO_LONG ((status_t)0xA0B00001)
+/* The registry or transaction lock cannot be taken: the store is not initialised, or was
+   shut down while waiting. */
 #define PREF_ERR_NO_LOCK       ((status_t)0xA0B00002)
+/* A removal is refused because other handles still hold the record. */
 #define PREF_ERR_IN_USE        ((status_t)0xA0B00005)
 
+/* Period, in microseconds, at which change listeners look at their set file (default
+   9000000). Listeners read it afresh before every wait. PREFInit sets it from the
+   environment variable "POLL_INTERVAL": 1 to 3999 are seconds, 4000 to 499999
+   milliseconds, larger values microseconds; a negative number counts as a large unsigned
+   one; 0 or text without digits leaves it. Other threads read it without a lock: set it
+   with an atomic store (__atomic_store_n) when listeners are running. */
 extern bigtime_t POLL_INTERVAL;
 
+/* ---- Registry ------------------------------------------------------------------------ */
+
+/* Registers the application 'name' (compared byte for byte; an empty name is valid) and
+   stores its handle in *app. Registering a name again returns the same handle and counts
+   it; each successful call is matched by one PREFShutdown. Reads "POLL_INTERVAL" first,
+   on every call.
+   The first call creates the store's locks and must not run concurrently with any other
+   call; later calls take the registry lock.
+   Returns B_OK; B_BAD_VALUE if 'name' contains '/' or 'name' or 'app' is NULL (the store
+   is left as it was); B_NO_MEMORY; or the platform's code when a lock cannot be created or
+   taken. */
 status_t PREFInit(const char* name, PrefApp** app);
+
+/* Releases one registration of 'app'. The last one destroys the application's record and
+   every one of its loaded sets, whatever their counts (unsaved changes are lost; their
+   set and transaction handles become invalid). When no application is left, the store
+   becomes uninitialised and its locks are deleted.
+   Returns B_OK; PREF_ERR_NOT_FOUND for a handle that is not registered (nothing changes)
+   or when no application is registered at all; PREF_ERR_NO_LOCK. */
 status_t PREFShutdown(PrefApp* app);
 
+/* ---- Sets ---------------------------------------------------------------------------- */
+
+/* Loads the set 'name' of 'app', from the user settings ('user' true) or the common
+   settings, and stores its handle in *set. A name may contain '/': each part before the
+   last is a directory below the application's directory, created here; a ".." part is
+   refused. A set that has no file yet gets one, empty, and is loaded empty. Loading a set
+   already loaded returns the same handle, counted, without reading the file; each
+   successful load is matched by one PREFDisposeSet. A file holding fewer than 4 bytes, or
+   fewer than its size field promises, loads as an empty set.
+   Takes the registry lock, then the file's lock (joining none: the set is new).
+   Returns B_OK; B_BAD_VALUE for a NULL argument or a ".." part; PREF_ERR_PATH_TOO_LONG;
+   PREF_ERR_NO_LOCK; B_NO_MEMORY, also for a file that cannot be read after its size or
+   holds a damaged message (no record is kept; the file stays); B_ENTRY_NOT_FOUND or
+   B_NOT_A_DIRECTORY when a directory of the name cannot be made; or the code of a failed
+   directory lookup, open or read. */
 status_t PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set);
+
+/* Writes the set's values to its file, rewriting it in place from offset 0 (the file is
+   not truncated). Joins a transaction open on the set in this process, or else waits for
+   the file's lock while holding the registry lock.
+   Returns B_OK; PREF_ERR_NO_LOCK; B_NO_MEMORY when the values cannot be flattened (the
+   file is untouched); the write's code, or B_IO_ERROR for a short write (the file may then
+   be partly written); B_BAD_VALUE for a NULL set. */
 status_t PREFSaveSet(PrefSet* set);
+
+/* Reads the set's values again from its file, replacing those in memory. Joins or waits as
+   PREFSaveSet does. Pointers from PREFGetData into the set become invalid.
+   Returns B_OK; PREF_ERR_NO_LOCK; B_ERROR when the file holds fewer than 4 bytes, B_IO_ERROR
+   when it holds fewer bytes than its size promises, or the code of a failed read (the
+   values in memory are unchanged in these cases); the message's own code for a damaged
+   message (the values in memory are then emptied, unless the size itself was negative);
+   B_NO_MEMORY; B_BAD_VALUE for a NULL set. */
 status_t PREFReloadSet(PrefSet* set);
+
+/* Gives back one load of the set *set. The last one destroys the set (unsaved changes are
+   lost, a running listener is stopped) and sets *set to NULL; otherwise *set is left as
+   it was. Waits, without the registry lock, until every other transaction on the set's
+   file has ended: a thread must end its own transactions on the set before calling this.
+   Returns B_OK; PREF_ERR_NO_LOCK; B_BAD_VALUE when 'set' or *set is NULL; the code of a
+   failed open of the set's file (nothing changes). */
 status_t PREFDisposeSet(PrefSet** set);
 
+/* ---- Values -------------------------------------------------------------------------- */
+
+/* Stores a copy of 'size' bytes at 'data' under 'name' with the type code 'type', replacing
+   whatever the name held (also a value of another type). Nothing reaches the file until
+   PREFSaveSet.
+   Returns B_OK; B_BAD_VALUE for a NULL set or name, a negative size, or NULL data with a
+   positive size (nothing changes); PREF_ERR_NO_LOCK; or the message's code when the value
+   cannot be added (the old value is then gone). */
 status_t PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
 	type_code type);
+
+/* Removes the value 'name'.
+   Returns B_OK; the message's own code for an absent name (not PREF_ERR_NOT_FOUND);
+   PREF_ERR_NO_LOCK; B_BAD_VALUE for a NULL set or name. */
 status_t PREFDelete(PrefSet* set, const char* name);
+
+/* Finds the value 'name' and stores its type code in *type, a pointer to its bytes in
+   *data and their count in *size. The bytes belong to the set: they stay valid until the
+   value is set again or deleted, the set is reloaded or destroyed; do not change or free
+   them. The caller checks the type itself.
+   Returns B_OK; PREF_ERR_NOT_FOUND for an absent name; PREF_ERR_NO_LOCK; B_BAD_VALUE for a
+   NULL argument. */
 status_t PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
 	type_code* type);
+
+/* Returns the set's own message (it stays the set's; do not delete it), or NULL when the
+   registry lock cannot be taken or 'set' is NULL. The caller uses it without any lock and
+   must keep other threads from changing or destroying the set meanwhile. */
 BMessage* PREFGetMessage(PrefSet* set);
 
+/* ---- Listings ------------------------------------------------------------------------ */
+
+/* A listing hands out one name per call into 'name', a buffer of 'size' bytes: a longer
+   name is cut to size - 1 characters; the buffer always ends in NUL. Set *cookie to NULL
+   before the first call, call until the result is not B_OK, then give the cookie to the
+   matching dispose function, also when the first call already failed with
+   PREF_ERR_NOT_FOUND. The first call takes a snapshot; later calls read no files and
+   ignore the arguments other than cookie, name and size. A cookie is for one thread. */
+
+/* Lists the applications that have a directory in the user or the common settings
+   directory (whatever 'app' is, which must only be non-NULL). A missing settings
+   directory gives an empty listing.
+   Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end; B_BAD_VALUE for a NULL app,
+   cookie or name or a size below 1 (checked with the registry lock held, so the store
+   must be initialised); PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */
 status_t PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie,
 	char* name, int32 size);
+/* Frees a cookie of PREFListApplications ('app' is not used). Takes no lock.
+   Returns B_OK, or B_ERROR for a NULL cookie. */
 status_t PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie);
+
+/* Lists the sets of 'app' in the user or the common settings, as PREFLoadSet takes their
+   names ("a/b" for a set in a subdirectory). Sets loaded but never saved are listed: their
+   files exist. When the user and common settings directories are one, a user listing also
+   shows the common sets, under "(libprefs common)/".
+   Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end (at once when the application
+   has no directory); B_BAD_VALUE for a NULL app, cookie or name or a size below 1;
+   PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */
 status_t PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name,
 	int32 size);
+/* Frees a cookie of PREFListSets ('app' is not used). Takes no lock.
+   Returns B_OK, or B_ERROR for a NULL cookie. */
 status_t PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie);
 
-status_t PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction);
-status_t PREFEndTransaction(PrefTransaction* transaction);
-
-typedef void (*PrefListenFunc)(PrefSet* set, void* cookie);
-status_t PREFListen(PrefSet* set, PrefListenFunc func, void* cookie);
-
+/* Lists the value names of 'set' with their type codes (in *type), in the message's own
+   order. Reads the live message: values set or deleted meanwhile shift the numbering. The
+   cookie points at the set's message, so dispose of it before the set is destroyed.
+   Returns B_OK with a name; at the end the message's own code (not PREF_ERR_NOT_FOUND),
+   again on every later call; PREF_ERR_NOT_FOUND when the set has no message; B_BAD_VALUE
+   for a NULL argument or a size below 1; PREF_ERR_NO_LOCK; B_NO_MEMORY. */
 status_t PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
 	type_code* type);
+/* Frees a cookie of PREFListData, not the message ('set' is not used). Takes no lock.
+   Returns B_OK, or B_ERROR for a NULL cookie. */
 status_t PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie);
 
+/* ---- Transactions -------------------------------------------------------------------- */
+
+/* Opens and locks the set's file (creating it, empty, if missing) so that it stays locked
+   across several calls, and stores the transaction in *transaction. When *transaction
+   holds the set's open transaction on entry, that one is joined (counted) instead. Any
+   other value opens the file again and so waits, without limit, while any other
+   transaction on the file is open, in this process or another. PREFReloadSet and
+   PREFSaveSet from any thread join an open transaction. Each successful call is matched
+   by one PREFEndTransaction.
+   Takes only the transaction lock, briefly, and the file's lock.
+   Returns B_OK; B_BAD_VALUE for a NULL set or transaction pointer; PREF_ERR_NO_LOCK; the
+   code of a failed open of the file. */
+status_t PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction);
+
+/* Ends one begin or join of 'transaction'; the last closes the file, releasing its lock,
+   and invalidates the handle.
+   Returns B_OK; B_BAD_VALUE for a NULL handle; PREF_ERR_NO_LOCK. */
+status_t PREFEndTransaction(PrefTransaction* transaction);
+
+/* ---- Change listener ----------------------------------------------------------------- */
+
+typedef void (*PrefListenFunc)(PrefSet* set, void* cookie);
+
+/* Starts a low-priority thread that looks at the set's file every POLL_INTERVAL
+   microseconds and calls func(set, cookie) when its modification time (whole seconds)
+   has changed; it replaces a listener already running on the set. The callback runs on
+   the listener thread with no store lock held; it may call store functions, but no other
+   thread may then stop that listener. Creates the file, empty, if missing; a thread must
+   not hold a transaction on the set while calling this.
+   Returns B_OK; B_BAD_VALUE for a NULL set or callback (a running listener is left
+   alone); PREF_ERR_NO_LOCK; or the code of a failed open, semaphore or thread creation. */
+status_t PREFListen(PrefSet* set, PrefListenFunc func, void* cookie);
+
+/* ---- Removal ------------------------------------------------------------------------- */
+
+/* Destroys the application's record with all of its sets and empties its user directory
+   and, when that succeeded, its common sets directory. Holds the registry lock throughout
+   and closes open transactions of its sets without waiting for their holders.
+   Returns B_OK (whatever the emptying reported); PREF_ERR_IN_USE when the application is
+   registered more than once (nothing changes); PREF_ERR_NOT_FOUND; PREF_ERR_NO_LOCK. */
 status_t PREFRemoveApp(PrefApp* app);
+
+/* Destroys a set that no other load holds and removes its file, with the directories
+   made for its name that are left empty. Waits first, without the registry lock, until
+   every other transaction on its file has ended: a thread must end its own transactions
+   on the set before calling this.
+   Returns B_OK (also when the file was already gone); the code of a failed removal of the
+   file (the set is destroyed all the same); PREF_ERR_IN_USE when the set is loaded more
+   than once (nothing changes); PREF_ERR_NO_LOCK; B_BAD_VALUE for a NULL set; or the code
+   of a failed open of the set's file (nothing changes). */
 status_t PREFRemoveSet(PrefSet* set);
 
+/* ---- Version ------------------------------------------------------------------------- */
+
+/* Stores 123 in *major and 120 in *minor (either may be NULL) and returns the constant
+   string "simple libprefs.so version 1.2.4", which is not to be freed. Takes no lock. */
 const char* PREFVersion(int32* major, int32* minor);
 
 #ifdef __cplusplus
