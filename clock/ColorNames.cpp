@@ -1,0 +1,45 @@
+#include "MorphodromeView.h"
+
+#include "NamedColors.h"
+
+#include <Screen.h>
+
+#include <cstring>
+
+rgb_color MorphodromeView::BeRgbColorFromName(const char* name)
+{
+	int32 i = 0;
+	if (name != NULL) {
+		while (i < gNamedColorCount && strcmp(name, gNamedColors[i].name) != 0)
+			i++;
+	} else {
+		i = gNamedColorCount;
+	}
+	const NamedColor& row = gNamedColors[i];
+	return rgb_color{row.red, row.green, row.blue, 0};
+}
+
+void MorphodromeView::SetNumberColor(const char* name)
+{
+	BScreen screen(Window());
+	char copy[sizeof(colorName)];
+	strncpy(copy, name != NULL ? name : "", sizeof(copy) - 1);
+	copy[sizeof(copy) - 1] = '\0';
+	{
+		std::lock_guard<std::mutex> guard(colorNameLock);
+		memcpy(colorName, copy, sizeof(colorName));
+	}
+	rgb_color color = BeRgbColorFromName(copy);
+	uint8 background = screen.IndexForColor(color.red, color.green, color.blue, 0);
+	backgroundIndex.store(background);
+	digitIndex.store(screen.InvertIndex(background));
+}
+
+void MorphodromeView::GetColorName(char* buffer, size_t size) const
+{
+	if (buffer == NULL || size == 0)
+		return;
+	std::lock_guard<std::mutex> guard(colorNameLock);
+	strncpy(buffer, colorName, size - 1);
+	buffer[size - 1] = '\0';
+}

@@ -1,0 +1,111 @@
+/* The clock view: twelve glyph images, an 8-bit back buffer, and one frame of the melt from
+   the current second's text into the next second's per call of Draw. */
+#ifndef MORPHODROME_VIEW_H
+#define MORPHODROME_VIEW_H
+
+#include <GraphicsDefs.h>
+#include <OS.h>
+#include <View.h>
+
+#include "FaceClock.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+
+class BBitmap;
+class BScreen;
+class OptionsWindow;
+struct tm;
+
+// What the face shows during the coming second.
+enum {
+	kStateTime = 0,
+	kStateDateToTime = 1,
+	kStateDate = 2
+};
+
+class MorphodromeView : public BView {
+public:
+	// A face that runs no thread of its own: whoever holds it calls Draw for each tick.
+	// The frame is the view's and the back buffer's; the name goes through SetNumberColor's
+	// lookup. Needs no window.
+	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
+		bool buttonOneShowsDate, FaceClock clock = FaceClock::System());
+	virtual ~MorphodromeView();
+
+	// One tick: fill, advance the sequencer, paint the morph, then show the back buffer
+	// when the view is in a window.
+	virtual void Draw(BRect updateRect);
+
+	void SetArmyTime(bool armyTime);
+	void SetButtonOneShowsDate(bool showsDate);
+	void SetOptionsWindowFlag(bool open);
+	// Makes name the background colour (cut to 127 bytes) and derives both indices.
+	void SetNumberColor(const char* name);
+	// The colour of the table row of that name, alpha 0; black for an unknown or NULL name.
+	static rgb_color BeRgbColorFromName(const char* name);
+	// Copies the colour name, NUL-terminated and cut to size - 1 bytes.
+	void GetColorName(char* buffer, size_t size) const;
+
+	// Glyph index of a clock character: digits 0..9, ':' 10, '-' 11, anything else 0.
+	static int32 indexFromChar(char c);
+	// First column i with start < i <= 31 whose pixel in that row of the glyph is ink
+	// (byte 0), or start when there is none.
+	static long nextPixOnLine(long start, long row, const BBitmap* glyph);
+	// Stores value at pixel (x, y) of the bitmap; a pixel outside the bitmap is left alone.
+	static void setPix(long x, long y, uint8 value, BBitmap* bitmap);
+
+	// Fills the back buffer and paints the morph from one text into another at progress p,
+	// as a tick does after its sequencer step.
+	void PaintFace(const BScreen& screen, const char* from, const char* to, float progress);
+	// The sequencer step of a tick: advance the progress, reformat the texts on a new second.
+	void AdvanceSequence();
+
+	// The texts of a second, eight characters and a NUL each.
+	static void FormatTimeText(char* text, const struct tm& time, bool armyTime);
+	static void FormatDateText(char* text, const struct tm& time);
+
+	// A press that shows the date stores kStateDate here.
+	void SetDisplayState(int32 state) { displayState.store(state); }
+	int32 DisplayState() const { return displayState.load(); }
+	float MorphProgress() const { return morphProgress; }
+	time_t LastSecond() const { return lastSecond; }
+	const char* CurrentText() const { return currentText; }
+	const char* NextText() const { return nextText; }
+	BBitmap* BackBuffer() const { return backBuffer; }
+	BBitmap* GlyphAt(int32 index) const;
+	uint8 BackgroundIndex() const { return backgroundIndex.load(); }
+	uint8 DigitIndex() const { return digitIndex.load(); }
+	bool ArmyTime() const { return armyTime.load(); }
+	bool ButtonOneShowsDate() const { return buttonOneShowsDate.load(); }
+	bool OptionsWindowOpen() const { return optionsWindowOpen.load(); }
+
+private:
+	void PaintMorph(const BScreen& screen, const char* from, const char* to, float progress);
+	void FillBackground();
+
+	// The option fields are shared between the window, options-window and Clocker threads:
+	// atomics for the flags, indices and state, a lock for the name.
+	sem_id clockSem;
+	thread_id clockThread;
+	BBitmap** glyphs;
+	BBitmap* backBuffer;
+	std::atomic<int32> displayState;
+	time_t lastSecond;
+	float morphProgress;
+	char* currentText;
+	char* nextText;
+	std::atomic<bool> armyTime;
+	OptionsWindow* optionsWindow;
+	std::atomic<bool> optionsWindowOpen;
+	std::atomic<bool> buttonOneShowsDate;
+	char colorName[128];
+	std::atomic<uint8> backgroundIndex;
+	std::atomic<uint8> digitIndex;
+
+	mutable std::mutex colorNameLock;
+	FaceClock fClock;
+};
+
+#endif

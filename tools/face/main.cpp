@@ -1,0 +1,251 @@
+// morphodrome-face: renders the clock face of a chosen second to a PNG, without a display.
+#include "PngWriter.h"
+
+#include <MorphodromeView.h>
+
+#include <Bitmap.h>
+#include <Screen.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+	"usage: morphodrome-face [options] OUTPUT.png\n"
+	"Renders the Morphodrome clock face to a PNG: by default the eleven frames of one\n"
+	"second side by side, from progress 0 to 1.\n"
+	"\n"
+	"  --date YYYY-MM-DD   the day (default 2024-03-05)\n"
+	"  --time HH:MM:SS     the second, in local time (default 12:34:56)\n"
+	"  --12, --24          12-hour (default) or 24-hour time\n"
+	"  --state STATE       time (default), date or date-to-time\n"
+	"  --color NAME        background colour name (default Black)\n"
+	"  --zoom N            scale each pixel to N x N, 1 to 16 (default 1)\n"
+	"  --frame K           only frame K of the second, 0 to 10\n"
+	"  --progress P        only one frame, at progress P from 0 to 1\n"
+	"  --help              show this text\n";
+
+struct Options {
+	int year = 2024, month = 3, day = 5;
+	int hour = 12, minute = 34, second = 56;
+	bool armyTime = false;
+	int32 state = kStateTime;
+	std::string color = "Black";
+	int zoom = 1;
+	int frame = -1;
+	bool hasProgress = false;
+	float progress = 0;
+	std::string output;
+};
+
+bool parse_int(const char* text, int low, int high, int* value)
+{
+	char* end;
+	errno = 0;
+	long number = strtol(text, &end, 10);
+	if (errno != 0 || end == text || *end != '\0' || number < low || number > high)
+		return false;
+	*value = (int)number;
+	return true;
+}
+
+// Three numbers joined by the separator, each in its range; the whole text must match.
+bool parse_triple(const char* text, char separator, const int low[3], const int high[3],
+	int* values[3])
+{
+	std::string rest = text;
+	for (int i = 0; i < 3; i++) {
+		size_t at = i < 2 ? rest.find(separator) : rest.size();
+		if (at == std::string::npos)
+			return false;
+		if (!parse_int(rest.substr(0, at).c_str(), low[i], high[i], values[i]))
+			return false;
+		rest = i < 2 ? rest.substr(at + 1) : std::string();
+	}
+	return true;
+}
+
+// 0 on success, 1 for --help, 2 for bad arguments (with the reason in *error).
+int parse(int argc, char** argv, Options* options, std::string* error)
+{
+	for (int i = 1; i < argc; i++) {
+		std::string arg = argv[i];
+		auto value = [&](const char** out) {
+			if (i + 1 >= argc) {
+				*error = arg + " needs a value";
+				return false;
+			}
+			*out = argv[++i];
+			return true;
+		};
+		const char* v = NULL;
+		if (arg == "--help" || arg == "-h") {
+			return 1;
+		} else if (arg == "--12" || arg == "--24") {
+			options->armyTime = arg == "--24";
+		} else if (arg == "--date") {
+			if (!value(&v))
+				return 2;
+			const int low[3] = {1900, 1, 1}, high[3] = {9999, 12, 31};
+			int* out[3] = {&options->year, &options->month, &options->day};
+			if (!parse_triple(v, '-', low, high, out)) {
+				*error = std::string("bad date: ") + v;
+				return 2;
+			}
+		} else if (arg == "--time") {
+			if (!value(&v))
+				return 2;
+			const int low[3] = {0, 0, 0}, high[3] = {23, 59, 60};
+			int* out[3] = {&options->hour, &options->minute, &options->second};
+			if (!parse_triple(v, ':', low, high, out)) {
+				*error = std::string("bad time: ") + v;
+				return 2;
+			}
+		} else if (arg == "--state") {
+			if (!value(&v))
+				return 2;
+			std::string s = v;
+			if (s == "time")
+				options->state = kStateTime;
+			else if (s == "date")
+				options->state = kStateDate;
+			else if (s == "date-to-time")
+				options->state = kStateDateToTime;
+			else {
+				*error = "bad state: " + s;
+				return 2;
+			}
+		} else if (arg == "--color") {
+			if (!value(&v))
+				return 2;
+			options->color = v;
+		} else if (arg == "--zoom") {
+			if (!value(&v) || !parse_int(v, 1, 16, &options->zoom)) {
+				*error = "bad zoom";
+				return 2;
+			}
+		} else if (arg == "--frame") {
+			if (!value(&v) || !parse_int(v, 0, 10, &options->frame)) {
+				*error = "bad frame";
+				return 2;
+			}
+		} else if (arg == "--progress") {
+			if (!value(&v))
+				return 2;
+			char* end;
+			errno = 0;
+			double p = strtod(v, &end);
+			if (errno != 0 || end == v || *end != '\0' || !(p >= 0 && p <= 1)) {
+				*error = std::string("bad progress: ") + v;
+				return 2;
+			}
+			options->hasProgress = true;
+			options->progress = (float)p;
+		} else if (!arg.empty() && arg[0] == '-') {
+			*error = "unknown option: " + arg;
+			return 2;
+		} else if (options->output.empty()) {
+			options->output = arg;
+		} else {
+			*error = "more than one output file";
+			return 2;
+		}
+	}
+	if (options->output.empty()) {
+		*error = "no output file";
+		return 2;
+	}
+	if (options->frame >= 0 && options->hasProgress) {
+		*error = "--frame and --progress exclude each other";
+		return 2;
+	}
+	return 0;
+}
+
+// Appends the back buffer's pixels as the next frame to the right, each scaled by zoom.
+void append_frame(const BBitmap* buffer, int zoom, int32 frameIndex, IndexedImage* image)
+{
+	const uint8* bits = (const uint8*)buffer->Bits();
+	const int32 frameWidth = buffer->Width() * zoom;
+	for (int32 y = 0; y < buffer->Height(); y++) {
+		const uint8* row = bits + (size_t)y * buffer->BytesPerRow();
+		for (int32 x = 0; x < buffer->Width(); x++) {
+			for (int32 dy = 0; dy < zoom; dy++) {
+				uint8* out = image->pixels.data() + (size_t)(y * zoom + dy) * image->width
+					+ frameIndex * frameWidth + x * zoom;
+				memset(out, row[x], zoom);
+			}
+		}
+	}
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	Options options;
+	std::string error;
+	int parsed = parse(argc, argv, &options, &error);
+	if (parsed == 1) {
+		fputs(kUsage, stdout);
+		return 0;
+	}
+	if (parsed == 2) {
+		fprintf(stderr, "morphodrome-face: %s\n%s", error.c_str(), kUsage);
+		return 2;
+	}
+
+	struct tm wanted = {};
+	wanted.tm_year = options.year - 1900;
+	wanted.tm_mon = options.month - 1;
+	wanted.tm_mday = options.day;
+	wanted.tm_hour = options.hour;
+	wanted.tm_min = options.minute;
+	wanted.tm_sec = options.second;
+	wanted.tm_isdst = -1;
+	const time_t second = mktime(&wanted);
+
+	// The clock stands still at the chosen second and the sequencer's pause is skipped,
+	// so the ticks walk through exactly the progress values of one second.
+	FaceClock clock;
+	clock.now = [second] { return second; };
+	clock.sleep = [](bigtime_t) {};
+	MorphodromeView view(BRect(0, 0, 224, 64), options.color.c_str(), options.armyTime, false,
+		clock);
+	view.SetDisplayState(options.state);
+
+	const BBitmap* buffer = view.BackBuffer();
+	const bool single = options.frame >= 0 || options.hasProgress;
+	const int32 frames = single ? 1 : 11;
+	IndexedImage image;
+	image.width = buffer->Width() * options.zoom * frames;
+	image.height = buffer->Height() * options.zoom;
+	image.pixels.assign((size_t)image.width * image.height, 0);
+
+	BScreen screen;
+	if (options.hasProgress) {
+		view.Draw(view.Bounds());
+		view.PaintFace(screen, view.CurrentText(), view.NextText(), options.progress);
+		append_frame(buffer, options.zoom, 0, &image);
+	} else {
+		const int32 ticks = options.frame >= 0 ? options.frame + 1 : 11;
+		for (int32 tick = 0; tick < ticks; tick++) {
+			view.Draw(view.Bounds());
+			if (!single)
+				append_frame(buffer, options.zoom, tick, &image);
+		}
+		if (single)
+			append_frame(buffer, options.zoom, 0, &image);
+	}
+
+	if (!write_indexed_png(options.output.c_str(), image, *screen.ColorMap(), &error)) {
+		fprintf(stderr, "morphodrome-face: %s\n", error.c_str());
+		return 1;
+	}
+	return 0;
+}
