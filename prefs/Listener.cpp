@@ -1,0 +1,109 @@
+// Change listener: one low-priority thread per set polls the set file's modification time.
+#include "LibprefsBinding.h"
+#include "PrefsPrivate.h"
+
+#include <Errors.h>
+#include <OS.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The current poll period; other code may change the exported global at any time.
+bigtime_t
+poll_interval()
+{
+	return __atomic_load_n(&POLL_INTERVAL, __ATOMIC_RELAXED);
+}
+
+}	// namespace
+
+status_t
+PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
+{
+	PREF_FORWARD(PREFListen, set, func, cookie);
+
+	if (set == NULL || func == NULL)
+		return B_BAD_VALUE;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+
+	if (set->listening.load() == 1)
+		stop_listener(set);
+
+	// Creates the file if missing, so the thread has something to look at from the start.
+	PrefTransaction* transaction = NULL;
+	status_t status = PREFBeginTransaction(set, &transaction);
+	if (status != B_OK) {
+		release_sem(prefs_sem());
+		return status;
+	}
+
+	set->listenCookie = cookie;
+	sem_id sem = create_sem(0, "prefs listen sem");
+	if (sem < B_OK) {
+		PREFEndTransaction(transaction);
+		release_sem(prefs_sem());
+		return sem;
+	}
+	thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY, set);
+	if (thread < B_OK) {
+		delete_sem(sem);
+		PREFEndTransaction(transaction);
+		release_sem(prefs_sem());
+		return thread;
+	}
+	set->listenSem = sem;
+	set->listenThread = thread;
+	set->listenFunc = func;
+	set->listening.store(1);
+
+	PREFEndTransaction(transaction);
+
+	status = resume_thread(thread);
+	release_sem(prefs_sem());
+	return status;
+}
+
+void
+stop_listener(PrefSet* set)
+{
+	set->listening.store(0);
+	// Ends the thread's current wait at once instead of at the end of the period.
+	release_sem(set->listenSem);
+	status_t exitValue;
+	wait_for_thread(set->listenThread, &exitValue);
+	delete_sem(set->listenSem);
+}
+
+int32
+pref_listen_func(void* data)
+{
+	PrefSet* set = static_cast<PrefSet*>(data);
+
+	struct stat info;
+	if (stat(set->path, &info) != 0)
+		return B_OK;
+	time_t baseline = info.st_mtime;
+
+	while (true) {
+		// Anything but a timeout means the listener is being stopped or its sem is gone.
+		if (acquire_sem_etc(set->listenSem, 1, B_RELATIVE_TIMEOUT, poll_interval())
+				!= B_TIMED_OUT)
+			break;
+		if (set->listening.load() == 0)
+			break;
+		if (stat(set->path, &info) != 0)
+			break;
+		if (info.st_mtime == baseline)
+			continue;
+
+		set->listenFunc(set, set->listenCookie);
+
+		// What the callback itself changed is not reported again.
+		if (stat(set->path, &info) != 0)
+			break;
+		baseline = info.st_mtime;
+	}
+	return B_OK;
+}
