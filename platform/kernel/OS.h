@@ -45,6 +45,7 @@ status_t acquire_sem(sem_id sem);
 status_t acquire_sem_etc(sem_id sem, int32 count, uint32 flags, bigtime_t timeout);
 status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
+/* With threads waiting the count is negative: minus what they wait for. */
 status_t get_sem_count(sem_id sem, int32* count);
 
 typedef struct {
@@ -76,15 +77,21 @@ typedef struct {
 	int32 priority;
 } thread_info;
 
-/* The new thread is suspended until resume_thread. */
+/* The new thread is suspended until resume_thread. Thread ids are the kernel's thread ids
+   (the main thread's is the process id). Priorities are recorded; one below
+   B_NORMAL_PRIORITY also raises the thread's nice value (B_LOW_PRIORITY: 5), higher ones
+   change nothing. */
 thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data);
 status_t resume_thread(thread_id thread);
+/* Resumes a thread not yet resumed. The first wait (or kill) collects the thread; later
+   ones fail with B_BAD_THREAD_ID. Waiting for oneself gives B_DONT_DO_THAT. */
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 /* Linux cannot stop a thread from outside without leaving its locks and memory in an
    unknown state, so kill_thread asks instead: from then on every blocking call of this
    layer on that thread (acquire_sem, acquire_sem_etc, snooze, a looper's Lock) returns
    B_INTERRUPTED at once, so its loop leaves at the next such call. kill_thread then waits
-   for the thread to end, unless the caller is that thread itself. */
+   for the thread to end, unless the caller is that thread itself. A thread killed before
+   it was resumed never runs its function. */
 status_t kill_thread(thread_id thread);
 /* NULL names the calling thread; threads not made by spawn_thread get an id too. */
 thread_id find_thread(const char* name);

@@ -33,12 +33,15 @@ extern "C" {
 #endif
 
 /* A name without '/' is found by the dynamic loader's own rules; a path is loaded as it
-   stands. Returns the image id (> 0) or a negative code. */
+   stands. Returns the image id (> 0) or a negative code: B_ENTRY_NOT_FOUND for a path
+   that does not exist or a name the loader cannot find, B_NOT_AN_EXECUTABLE for a file
+   that does not load. Each call gives a new id. */
 image_id load_add_on(const char* path);
 status_t unload_add_on(image_id image);
+/* Only symbols the image itself defines, of the kind asked for; else B_MISSING_SYMBOL. */
 status_t get_image_symbol(image_id image, const char* name, int32 symbolType, void** location);
 /* Walks the images of the calling process (team 0 or the process id); the running
-   executable comes first, as B_APP_IMAGE. */
+   executable comes first, as B_APP_IMAGE. B_ERROR after the last image. */
 status_t get_next_image_info(team_id team, int32* cookie, image_info* info);
 
 #ifdef __cplusplus
