@@ -88,13 +88,15 @@ bool items_are_sound(const FieldHeader& header, const char* items)
 // A native reader finds fields only through the chains, so a message whose chains lose,
 // repeat or misfile a field is damaged even though its fields can be read in order.
 bool hash_chains_are_sound(const char* header, const std::vector<MessageField::Pointer>& fields,
-	const std::vector<int32>& next)
+	const int32* next)
 {
 	uint32 tableSize = read32(header + 44);
 	if (tableSize < 1 || tableSize > kHashTableSize)
 		return false;
 	size_t count = fields.size();
-	std::vector<uint8> seen(count, 0);
+	uint8 smallSeen[64] = {};
+	std::vector<uint8> largeSeen(count > sizeof(smallSeen) ? count : 0, 0);
+	uint8* seen = count > sizeof(smallSeen) ? largeSeen.data() : smallSeen;
 	size_t reached = 0;
 	for (uint32 bucket = 0; bucket < tableSize; bucket++) {
 		int32 index = (int32)read32(header + 48 + 4 * bucket);
@@ -134,8 +136,10 @@ status_t unflatten_haiku(MessageFields& store, uint32& what, const char* buffer,
 	// Blocks may sit anywhere in the data section but may not share bytes; that also keeps
 	// the copies no larger than the input.
 	uint64 claimed = 0;
-	std::vector<int32> next;
-	next.reserve(fieldCount);
+	// Chains are checked once every field is known; small messages need no heap for that.
+	int32 smallNext[64];
+	std::vector<int32> largeNext(fieldCount > 64 ? fieldCount : 0);
+	int32* next = fieldCount > 64 ? largeNext.data() : smallNext;
 	store.fields.reserve(fieldCount);
 	for (uint32 i = 0; i < fieldCount; i++) {
 		FieldHeader field = read_field_header(buffer + kHeaderSize + kFieldHeaderSize * i);
@@ -166,7 +170,7 @@ status_t unflatten_haiku(MessageFields& store, uint32& what, const char* buffer,
 			return B_NO_MEMORY;
 		store.dataSize += field.nameLength + field.dataSize;
 		store.fields.push_back(std::move(created));
-		next.push_back(field.nextField);
+		next[i] = field.nextField;
 	}
 	if (!names_are_unique(store) || !hash_chains_are_sound(buffer, store.fields, next))
 		return B_BAD_VALUE;
