@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -216,4 +219,37 @@ TEST(SemaphoreThreaded, ManyThreadsKeepTheCountExact)
 	EXPECT_EQ(6 * 2000, counter);
 	EXPECT_EQ(1, count_of(mutex));
 	delete_sem(mutex);
+}
+
+// A forked child has none of the parent's other threads: their waits must not swallow
+// the child's releases.
+TEST(SemaphoreThreaded, ForkedChildIgnoresWaitersOfTheParent)
+{
+	sem_id sem = create_sem(0, "shared before fork");
+	ASSERT_GT(sem, 0);
+	std::atomic<status_t> parentWaiter{1};
+	std::thread waiter([&] { parentWaiter = acquire_sem(sem); });
+	ASSERT_TRUE(eventually([&] { return count_of(sem) == -1; }));
+
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		if (release_sem(sem) != B_OK)
+			_exit(1);
+		if (acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 5000000) != B_OK)
+			_exit(2);
+		if (find_thread(NULL) != getpid())
+			_exit(3);
+		_exit(0);
+	}
+	int status;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(0, WEXITSTATUS(status));
+
+	// The parent's waiter is untouched by the child.
+	EXPECT_EQ(-1, count_of(sem));
+	ASSERT_EQ(B_OK, delete_sem(sem));
+	waiter.join();
+	EXPECT_EQ(B_BAD_SEM_ID, parentWaiter.load());
 }
