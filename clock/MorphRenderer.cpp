@@ -40,6 +40,16 @@ void MorphodromeView::setPix(long x, long y, uint8 value, BBitmap* bitmap)
 	((uint8*)bitmap->Bits())[y * bitmap->BytesPerRow() + x] = value;
 }
 
+int32 MorphodromeView::LeavingGrey(float progress)
+{
+	return (int32)((double)progress * 255.0);
+}
+
+int32 MorphodromeView::ReachingGrey(float progress)
+{
+	return (int32)((1.0 - (double)progress) * 255.0);
+}
+
 void MorphodromeView::FillBackground()
 {
 	if (backBuffer->Bits() != NULL)
@@ -64,8 +74,8 @@ void MorphodromeView::PaintMorph(const BScreen& screen, const char* from, const 
 	const uint8 ink = digitIndex.load();
 	// Rows only the text being left has fade from black to white, rows only the text
 	// being reached from white to black; one lookup each per frame.
-	const int32 fadingOut = (int32)(p * 255.0);
-	const int32 fadingIn = (int32)((1.0 - p) * 255.0);
+	const int32 fadingOut = LeavingGrey(progress);
+	const int32 fadingIn = ReachingGrey(progress);
 	const uint8 leavingGrey = screen.IndexForColor(fadingOut, fadingOut, fadingOut, 255);
 	const uint8 reachingGrey = screen.IndexForColor(fadingIn, fadingIn, fadingIn, 255);
 

@@ -56,6 +56,11 @@ public:
 	// Stores value at pixel (x, y) of the bitmap; a pixel outside the bitmap is left alone.
 	static void setPix(long x, long y, uint8 value, BBitmap* bitmap);
 
+	// Grey levels of the rows that only one of the two glyphs has: trunc(p x 255) for a
+	// row of the text being left, trunc((1 - p) x 255) for one of the text being reached.
+	static int32 LeavingGrey(float progress);
+	static int32 ReachingGrey(float progress);
+
 	// Fills the back buffer and paints the morph from one text into another at progress p,
 	// as a tick does after its sequencer step.
 	void PaintFace(const BScreen& screen, const char* from, const char* to, float progress);

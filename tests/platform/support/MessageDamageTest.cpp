@@ -48,8 +48,9 @@ void expect_refused(const std::vector<uint8>& bytes, status_t expected, const st
 {
 	BMessage message('old ');
 	message.AddString("old", "content");
-	char* exact = new char[bytes.size() + 1];
-	memcpy(exact, bytes.data(), bytes.size());
+	char* exact = new char[bytes.size()];
+	if (!bytes.empty())
+		memcpy(exact, bytes.data(), bytes.size());
 	status_t status = message.Unflatten(exact, bytes.size());
 	delete[] exact;
 	EXPECT_EQ(status, expected) << what;
