@@ -15,4 +15,4 @@ corpus=fuzz/corpus-message
 mkdir -p "$corpus"
 "$dir/fuzz/message_fuzz_seeds" "$corpus"
 "$dir/fuzz/message_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix=fuzz/ "$corpus"
+  -artifact_prefix=fuzz/crash- "$corpus"
