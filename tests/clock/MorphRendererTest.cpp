@@ -142,7 +142,13 @@ TEST_F(MorphTest, NothingIsWrittenLeftOfColumnOneRightOf223OrBelowRow63)
 			EXPECT_EQ(Pixel(buffer, 224, y), view->BackgroundIndex()) << y;
 		}
 		EXPECT_EQ(Written(*view, 64), Columns());
-		EXPECT_EQ(Written(*view, 63).size(), 223u) << "columns 1 to 223";
+		// Columns 1 to 223, but for the left edges of cells that no earlier cell reaches.
+		Columns expected;
+		for (int x = 1; x <= 223; x++) {
+			if (x != 32 && x != 64 && x != 112 && x != 144 && x != 192)
+				expected.push_back(x);
+		}
+		EXPECT_EQ(Written(*view, 63), expected);
 	}
 }
 
