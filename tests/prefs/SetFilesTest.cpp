@@ -1,0 +1,511 @@
+// Loading, saving, reloading and disposing of sets, against real files.
+#include "ChildProcess.h"
+#include "PrefsPrivate.h"
+#include "SetFileBytes.h"
+#include "StoreFixture.h"
+
+#include <Errors.h>
+#include <Message.h>
+#include <NodeLock.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kApp[] = "x-test-sets";
+
+class SetFilesTest : public StoreFixture {
+protected:
+	void SetUp() override
+	{
+		StoreFixture::SetUp();
+		ASSERT_EQ(PREFInit(kApp, &fApp), B_OK);
+	}
+
+	std::string UserSet(const std::string& name) const
+	{
+		return UserAppDirectory(kApp) + "/" + name;
+	}
+
+	// Registers afresh, so that the next load reads the file again.
+	void Restart()
+	{
+		while (gAppList != NULL)
+			ASSERT_EQ(PREFShutdown(gAppList), B_OK);
+		ASSERT_EQ(PREFInit(kApp, &fApp), B_OK);
+	}
+
+	PrefApp* fApp = NULL;
+};
+
+int32
+int_value(PrefSet* set, const char* name, status_t* status = NULL)
+{
+	const void* data = NULL;
+	ssize_t size = 0;
+	type_code type = 0;
+	status_t result = PREFGetData(set, name, &data, &size, &type);
+	if (status != NULL)
+		*status = result;
+	if (result != B_OK || type != B_INT32_TYPE || size != sizeof(int32))
+		return -1;
+	return *static_cast<const int32*>(data);
+}
+
+status_t
+set_int(PrefSet* set, const char* name, int32 value)
+{
+	return PREFSetData(set, name, &value, sizeof(value), B_INT32_TYPE);
+}
+
+bool
+file_is_locked(const std::string& path)
+{
+	int fd = open(path.c_str(), O_RDWR);
+	if (fd < 0)
+		return false;
+	bool locked = _klock_node_(fd) != B_OK;
+	close(fd);
+	return locked;
+}
+
+TEST_F(SetFilesTest, NewSetCreatesEmptyFileAndFirstSaveWritesSizeAndMessage)
+{
+	mode_t oldMask = umask(027);
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	umask(oldMask);
+	ASSERT_NE(set, nullptr);
+	EXPECT_EQ(set->refCount, 1);
+	EXPECT_EQ(set->app, fApp);
+	EXPECT_EQ(fApp->sets, set);
+	EXPECT_EQ(set->transaction, nullptr);
+	ASSERT_NE(set->message, nullptr);
+	EXPECT_TRUE(set->message->IsEmpty());
+
+	struct stat info;
+	ASSERT_EQ(stat(UserSet("settings").c_str(), &info), 0);
+	EXPECT_TRUE(S_ISREG(info.st_mode));
+	EXPECT_EQ(info.st_size, 0);
+	EXPECT_EQ(info.st_mode & 0777, 0640u);
+	// The load closed the file again.
+	EXPECT_FALSE(file_is_locked(UserSet("settings")));
+
+	ASSERT_EQ(set_int(set, "answer", 42), B_OK);
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	std::string bytes = read_bytes(UserSet("settings"));
+	ASSERT_EQ(bytes, set_file_content(*set->message));
+	EXPECT_EQ((size_t)size_in(bytes) + 4, bytes.size());
+	EXPECT_FALSE(file_is_locked(UserSet("settings")));
+
+	Restart();
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	EXPECT_EQ(int_value(set, "answer"), 42);
+}
+
+TEST_F(SetFilesTest, SameNameSameHandleUserAndCommonApart)
+{
+	PrefSet* user = NULL;
+	PrefSet* again = NULL;
+	PrefSet* common = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "shared", true, &user), B_OK);
+	ASSERT_EQ(set_int(user, "side", 1), B_OK);
+	ASSERT_EQ(PREFSaveSet(user), B_OK);
+
+	// A second load reads nothing: a file changed meanwhile goes unnoticed.
+	write_bytes(UserSet("shared"), "garbage that no load would take");
+	ASSERT_EQ(PREFLoadSet(fApp, "shared", true, &again), B_OK);
+	EXPECT_EQ(again, user);
+	EXPECT_EQ(user->refCount, 2);
+	EXPECT_EQ(int_value(again, "side"), 1);
+
+	ASSERT_EQ(PREFLoadSet(fApp, "shared", false, &common), B_OK);
+	EXPECT_NE(common, user);
+	EXPECT_EQ(common->refCount, 1);
+	EXPECT_STREQ(common->path, (CommonSetsDirectory(kApp) + "/shared").c_str());
+	EXPECT_TRUE(fs::is_regular_file(CommonSetsDirectory(kApp) + "/shared"));
+	EXPECT_EQ(int_value(common, "side"), -1);
+	// The most recently loaded set comes first.
+	EXPECT_EQ(fApp->sets, common);
+	EXPECT_EQ(common->next, user);
+}
+
+TEST_F(SetFilesTest, NameWithSlashMakesDirectory)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "a/b", true, &set), B_OK);
+	EXPECT_TRUE(fs::is_directory(UserSet("a")));
+	EXPECT_TRUE(fs::is_regular_file(UserSet("a/b")));
+}
+
+TEST_F(SetFilesTest, ShorterSaveLeavesOldTailWhichLoadIgnores)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	std::string padding(500, 'p');
+	ASSERT_EQ(PREFSetData(set, "padding", padding.c_str(), padding.size() + 1,
+		B_STRING_TYPE), B_OK);
+	ASSERT_EQ(set_int(set, "kept", 5), B_OK);
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	size_t longSize = read_bytes(UserSet("settings")).size();
+
+	ASSERT_EQ(PREFDelete(set, "padding"), B_OK);
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	std::string bytes = read_bytes(UserSet("settings"));
+	std::string content = set_file_content(*set->message);
+	EXPECT_EQ(bytes.size(), longSize);
+	EXPECT_EQ(bytes.substr(0, content.size()), content);
+
+	Restart();
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	EXPECT_EQ(int_value(set, "kept"), 5);
+	type_code type;
+	EXPECT_NE(set->message->GetInfo("padding", &type), B_OK);
+	EXPECT_EQ(PREFReloadSet(set), B_OK);
+	EXPECT_EQ(int_value(set, "kept"), 5);
+}
+
+// A file as something other than the store left it.
+struct FileCase {
+	const char* what;
+	std::string bytes;
+	status_t load;			// B_OK means an empty set
+	status_t reload;
+	bool reloadKeepsValues;
+};
+
+std::string
+garbage(size_t length)
+{
+	std::string bytes;
+	for (size_t i = 0; i < length; i++)
+		bytes += char(0x5a ^ (i * 37));
+	return bytes;
+}
+
+std::vector<FileCase>
+file_cases()
+{
+	BMessage message;
+	message.AddInt32("value", 3);
+	message.AddString("text", "some text of a message");
+	std::string whole = flattened(message);
+	std::string truncated = whole.substr(0, whole.size() - 6);
+
+	BMessage probe;
+	status_t notAMessage = probe.Unflatten(garbage(16).data(), 16);
+	status_t truncatedCode = probe.Unflatten(truncated.data(), truncated.size());
+	// What the message says of bytes too few to be a message.
+	status_t tooShort = probe.Unflatten("", 0);
+
+	return {
+		{"empty", "", B_OK, B_ERROR, true},
+		{"one byte", "\x01", B_OK, B_ERROR, true},
+		{"three bytes", std::string("\x10\0\0", 3), B_OK, B_ERROR, true},
+		{"size promises more than follows", size_field(100) + whole.substr(0, 50), B_OK,
+			B_IO_ERROR, true},
+		{"size promises 2 GiB", size_field(INT32_MAX) + whole, B_OK, B_IO_ERROR, true},
+		{"size one byte beyond the file", size_field(whole.size() + 1) + whole, B_OK,
+			B_IO_ERROR, true},
+		{"negative size", size_field(-8) + whole, B_NO_MEMORY, tooShort, true},
+		{"most negative size", size_field(INT32_MIN) + whole, B_NO_MEMORY, tooShort, true},
+		{"bytes that are no message", size_field(16) + garbage(16), B_NO_MEMORY,
+			notAMessage, false},
+		{"truncated message", size_field(truncated.size()) + truncated, B_NO_MEMORY,
+			truncatedCode, false},
+		{"size zero", size_field(0) + whole, B_NO_MEMORY, tooShort, false},
+	};
+}
+
+TEST_F(SetFilesTest, LoadOfFilesNotAsSaved)
+{
+	for (const FileCase& test : file_cases()) {
+		SCOPED_TRACE(test.what);
+		fs::create_directories(UserAppDirectory(kApp));
+		write_bytes(UserSet("odd"), test.bytes);
+
+		PrefSet* set = reinterpret_cast<PrefSet*>(0x1);
+		EXPECT_EQ(PREFLoadSet(fApp, "odd", true, &set), test.load);
+		if (test.load == B_OK) {
+			ASSERT_NE(set, nullptr);
+			EXPECT_TRUE(set->message->IsEmpty());
+			EXPECT_EQ(PREFDisposeSet(&set), B_OK);
+		} else {
+			// No record is kept, and the file stays as it was.
+			EXPECT_EQ(set, nullptr);
+			EXPECT_EQ(fApp->sets, nullptr);
+			EXPECT_EQ(read_bytes(UserSet("odd")), test.bytes);
+		}
+		EXPECT_FALSE(file_is_locked(UserSet("odd")));
+	}
+}
+
+TEST_F(SetFilesTest, ReloadOfFilesNotAsSaved)
+{
+	for (const FileCase& test : file_cases()) {
+		SCOPED_TRACE(test.what);
+		fs::create_directories(UserAppDirectory(kApp));
+		write_bytes(UserSet("odd"), "");
+		PrefSet* set = NULL;
+		ASSERT_EQ(PREFLoadSet(fApp, "odd", true, &set), B_OK);
+		ASSERT_EQ(set_int(set, "before", 11), B_OK);
+		write_bytes(UserSet("odd"), test.bytes);
+
+		status_t status = PREFReloadSet(set);
+		EXPECT_EQ(status, test.reload);
+		EXPECT_NE(status, B_OK);
+		if (test.reloadKeepsValues)
+			EXPECT_EQ(int_value(set, "before"), 11);
+		else
+			EXPECT_TRUE(set->message->IsEmpty());
+		EXPECT_EQ(set->transaction, nullptr);
+		EXPECT_FALSE(file_is_locked(UserSet("odd")));
+		ASSERT_EQ(PREFDisposeSet(&set), B_OK);
+	}
+}
+
+TEST_F(SetFilesTest, ReloadReplacesValuesWithThoseOfTheFile)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	ASSERT_EQ(set_int(set, "memory only", 1), B_OK);
+
+	BMessage onDisk;
+	onDisk.AddInt32("from file", 2);
+	write_bytes(UserSet("settings"), set_file_content(onDisk) + "tail");
+	ASSERT_EQ(PREFReloadSet(set), B_OK);
+	EXPECT_EQ(int_value(set, "from file"), 2);
+	status_t status;
+	int_value(set, "memory only", &status);
+	EXPECT_EQ(status, PREF_ERR_NOT_FOUND);
+}
+
+// The claimed size must not decide how much is allocated: with little address space
+// left, a 2 GiB claim still reads as the short file it is.
+TEST_F(SetFilesTest, HugeSizeDoesNotDriveAnAllocation)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#endif
+	fs::create_directories(UserAppDirectory(kApp));
+	write_bytes(UserSet("huge"), size_field(INT32_MAX - 4) + garbage(64));
+	PrefSet* loaded = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "other", true, &loaded), B_OK);
+
+	ChildProcess child([&] {
+		int failures = 0;
+		// Room for what the process has, and far less than the claim.
+		std::ifstream status("/proc/self/status");
+		std::string line;
+		long sizeKiB = 0;
+		while (std::getline(status, line)) {
+			if (line.rfind("VmSize:", 0) == 0)
+				sizeKiB = atol(line.c_str() + 7);
+		}
+		rlim_t limit = (rlim_t)sizeKiB * 1024 + (256 << 20);
+		struct rlimit rl = {limit, limit};
+		CHILD_CHECK(setrlimit(RLIMIT_AS, &rl) == 0);
+
+		PrefSet* set = NULL;
+		CHILD_CHECK(PREFLoadSet(fApp, "huge", true, &set) == B_OK);
+		CHILD_CHECK(set != NULL && set->message->IsEmpty());
+		CHILD_CHECK(PREFDisposeSet(&set) == B_OK);
+
+		// A reload of the same file: the short file's code, not B_NO_MEMORY.
+		write_bytes(UserSet("other"), size_field(INT32_MAX - 4) + garbage(64));
+		CHILD_CHECK(PREFReloadSet(loaded) == B_IO_ERROR);
+		return failures;
+	});
+	EXPECT_TRUE(child.Wait()) << child.Errors();
+}
+
+// A file that cannot take the whole save makes the save fail, not report success.
+TEST_F(SetFilesTest, SaveThatCannotWriteEverythingFails)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	std::string text(200, 't');
+	ASSERT_EQ(PREFSetData(set, "text", text.c_str(), text.size() + 1, B_STRING_TYPE), B_OK);
+
+	ChildProcess child([&] {
+		int failures = 0;
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit rl = {2, 2};
+		CHILD_CHECK(setrlimit(RLIMIT_FSIZE, &rl) == 0);
+		status_t status = PREFSaveSet(set);
+		CHILD_CHECK(status != B_OK);
+		CHILD_CHECK(status < 0);
+		return failures;
+	});
+	EXPECT_TRUE(child.Wait()) << child.Errors();
+	std::string bytes = read_bytes(UserSet("settings"));
+	EXPECT_LE(bytes.size(), 2u);
+}
+
+TEST_F(SetFilesTest, DisposeCountsDownThenDestroysWithoutSaving)
+{
+	PrefSet* first = NULL;
+	PrefSet* second = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &first), B_OK);
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &second), B_OK);
+	ASSERT_EQ(set_int(first, "unsaved", 9), B_OK);
+
+	PrefSet* handle = first;
+	EXPECT_EQ(PREFDisposeSet(&handle), B_OK);
+	EXPECT_EQ(handle, first);
+	EXPECT_EQ(first->refCount, 1);
+	EXPECT_EQ(fApp->sets, first);
+	EXPECT_EQ(first->transaction, nullptr);
+	EXPECT_FALSE(file_is_locked(UserSet("settings")));
+
+	EXPECT_EQ(PREFDisposeSet(&handle), B_OK);
+	EXPECT_EQ(handle, nullptr);
+	EXPECT_EQ(fApp->sets, nullptr);
+	EXPECT_FALSE(file_is_locked(UserSet("settings")));
+
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &first), B_OK);
+	status_t status;
+	int_value(first, "unsaved", &status);
+	EXPECT_EQ(status, PREF_ERR_NOT_FOUND);
+
+	EXPECT_EQ(PREFDisposeSet(NULL), B_BAD_VALUE);
+	PrefSet* none = NULL;
+	EXPECT_EQ(PREFDisposeSet(&none), B_BAD_VALUE);
+}
+
+TEST_F(SetFilesTest, DisposeUnlinksOnlyThatSet)
+{
+	PrefSet* a = NULL;
+	PrefSet* b = NULL;
+	PrefSet* c = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "a", true, &a), B_OK);
+	ASSERT_EQ(PREFLoadSet(fApp, "b", true, &b), B_OK);
+	ASSERT_EQ(PREFLoadSet(fApp, "c", true, &c), B_OK);
+	ASSERT_EQ(PREFDisposeSet(&b), B_OK);
+	EXPECT_EQ(fApp->sets, c);
+	EXPECT_EQ(c->next, a);
+	EXPECT_EQ(a->next, nullptr);
+}
+
+TEST_F(SetFilesTest, NestedTransactionsAndAJoiningSave)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	ASSERT_EQ(set_int(set, "n", 1), B_OK);
+
+	PrefTransaction* transaction = NULL;
+	ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+	ASSERT_NE(transaction, nullptr);
+	EXPECT_EQ(set->transaction, transaction);
+	EXPECT_EQ(transaction->refCount, 1);
+	EXPECT_EQ(transaction->set, set);
+	EXPECT_TRUE(file_is_locked(UserSet("settings")));
+
+	PrefTransaction* nested = transaction;
+	ASSERT_EQ(PREFBeginTransaction(set, &nested), B_OK);
+	EXPECT_EQ(nested, transaction);
+	EXPECT_EQ(transaction->refCount, 2);
+
+	// Joins the open transaction, so it neither waits nor closes the file.
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	ASSERT_EQ(PREFReloadSet(set), B_OK);
+	EXPECT_EQ(transaction->refCount, 2);
+	EXPECT_EQ(set->transaction, transaction);
+	EXPECT_TRUE(file_is_locked(UserSet("settings")));
+	EXPECT_EQ(read_bytes(UserSet("settings")), set_file_content(*set->message));
+
+	EXPECT_EQ(PREFEndTransaction(nested), B_OK);
+	EXPECT_EQ(transaction->refCount, 1);
+	EXPECT_TRUE(file_is_locked(UserSet("settings")));
+	EXPECT_EQ(PREFEndTransaction(transaction), B_OK);
+	EXPECT_EQ(set->transaction, nullptr);
+	EXPECT_FALSE(file_is_locked(UserSet("settings")));
+}
+
+TEST_F(SetFilesTest, BeginWithAnotherValueOpensItsOwn)
+{
+	PrefSet* a = NULL;
+	PrefSet* b = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "a", true, &a), B_OK);
+	ASSERT_EQ(PREFLoadSet(fApp, "b", true, &b), B_OK);
+	PrefTransaction* onA = NULL;
+	ASSERT_EQ(PREFBeginTransaction(a, &onA), B_OK);
+
+	// The variable holds a's transaction, not b's: b's file is opened and locked.
+	PrefTransaction* onB = onA;
+	ASSERT_EQ(PREFBeginTransaction(b, &onB), B_OK);
+	EXPECT_NE(onB, onA);
+	EXPECT_EQ(onA->refCount, 1);
+	EXPECT_EQ(b->transaction, onB);
+	EXPECT_TRUE(file_is_locked(UserSet("b")));
+	EXPECT_EQ(PREFEndTransaction(onB), B_OK);
+	EXPECT_EQ(PREFEndTransaction(onA), B_OK);
+	EXPECT_FALSE(file_is_locked(UserSet("a")));
+	EXPECT_FALSE(file_is_locked(UserSet("b")));
+}
+
+TEST_F(SetFilesTest, TransactionArgumentsAndFailures)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	EXPECT_EQ(PREFBeginTransaction(set, NULL), B_BAD_VALUE);
+	EXPECT_EQ(PREFEndTransaction(NULL), B_BAD_VALUE);
+
+	// An open that fails for good is reported, not retried.
+	fs::remove(UserSet("settings"));
+	fs::create_directory(UserSet("settings"));
+	PrefTransaction* transaction = NULL;
+	EXPECT_EQ(PREFBeginTransaction(set, &transaction), B_IS_A_DIRECTORY);
+	EXPECT_EQ(transaction, nullptr);
+	EXPECT_EQ(PREFSaveSet(set), B_IS_A_DIRECTORY);
+	EXPECT_EQ(PREFReloadSet(set), B_IS_A_DIRECTORY);
+	EXPECT_EQ(PREFDisposeSet(&set), B_IS_A_DIRECTORY);
+	EXPECT_EQ(fApp->sets, set);
+}
+
+TEST_F(SetFilesTest, UninitialisedStoreHasNoLock)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	// A copy of the records, since the shutdown frees the real ones.
+	PrefApp app = *fApp;
+	app.sets = NULL;
+	app.name = strdup(kApp);
+	PrefSet copy{};
+	copy.app = &app;
+	copy.path = strdup(set->path);
+	copy.message = new BMessage();
+	copy.refCount = 1;
+	copy.transaction = NULL;
+	copy.listening = 0;
+	ASSERT_EQ(PREFShutdown(fApp), B_OK);
+	fApp = NULL;
+
+	PrefSet* loaded = NULL;
+	EXPECT_EQ(PREFLoadSet(&app, "settings", true, &loaded), PREF_ERR_NO_LOCK);
+	EXPECT_EQ(PREFSaveSet(&copy), PREF_ERR_NO_LOCK);
+	EXPECT_EQ(PREFReloadSet(&copy), PREF_ERR_NO_LOCK);
+	PrefSet* handle = &copy;
+	EXPECT_EQ(PREFDisposeSet(&handle), PREF_ERR_NO_LOCK);
+	PrefTransaction* transaction = NULL;
+	EXPECT_EQ(PREFBeginTransaction(&copy, &transaction), PREF_ERR_NO_LOCK);
+	EXPECT_EQ(transaction, nullptr);
+	EXPECT_FALSE(file_is_locked(copy.path));
+
+	free(app.name);
+	free(copy.path);
+	delete copy.message;
+}
+
+}	// namespace
