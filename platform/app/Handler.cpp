@@ -1,5 +1,6 @@
 #include <Handler.h>
 
+#include <Looper.h>
 #include <Message.h>
 
 BHandler::BHandler(const char* name)
@@ -17,6 +18,9 @@ BHandler::BHandler(BMessage* archive)
 
 BHandler::~BHandler()
 {
+	// A looper deletes itself after clearing its list, so this is another looper's handler.
+	if (fLooper != NULL)
+		fLooper->RemoveHandler(this);
 }
 
 status_t BHandler::Archive(BMessage* into, bool deep) const
@@ -36,6 +40,32 @@ void BHandler::MessageReceived(BMessage* message)
 BLooper* BHandler::Looper() const
 {
 	return fLooper;
+}
+
+bool BHandler::LockLooper()
+{
+	return LockLooperWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
+{
+	BLooper* looper = fLooper;
+	if (looper == NULL)
+		return B_BAD_VALUE;
+	status_t status = looper->LockWithTimeout(timeout);
+	if (status != B_OK)
+		return status;
+	if (fLooper != looper) {
+		looper->Unlock();
+		return B_MISMATCHED_VALUES;
+	}
+	return B_OK;
+}
+
+void BHandler::UnlockLooper()
+{
+	if (fLooper != NULL)
+		fLooper->Unlock();
 }
 
 const char* BHandler::Name() const

@@ -12,6 +12,7 @@ class BHandler : public BArchivable {
 public:
 	explicit BHandler(const char* name = NULL);
 	explicit BHandler(BMessage* archive);
+	// Leaves its looper, which the caller holds locked.
 	virtual ~BHandler();
 
 	virtual status_t Archive(BMessage* into, bool deep = true) const;
@@ -19,6 +20,10 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	BLooper* Looper() const;
+	// Lock the handler's looper, failing when the handler has none or left it meanwhile.
+	bool LockLooper();
+	status_t LockLooperWithTimeout(bigtime_t timeout);
+	void UnlockLooper();
 	const char* Name() const;
 	void SetName(const char* name);
 	BHandler* NextHandler() const;

@@ -2,27 +2,58 @@
 
 #include <Bitmap.h>
 #include <Message.h>
+#include <Screen.h>
+#include <SystemPalette.h>
+#include <Window.h>
+
+#include "GuiThread.h"
+#include "WindowPrivate.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
 
 namespace {
 
 constexpr rgb_color kDefaultHigh = {0, 0, 0, 255};
 constexpr rgb_color kDefaultLow = {255, 255, 255, 255};
+constexpr rgb_color kDefaultViewColor = {255, 255, 255, 255};
+
+int32 to_pixel(float coordinate)
+{
+	return (int32)std::floor(coordinate + 0.5f);
+}
+
+// The system colours as 32-bit pixels (0xAARRGGBB), the layout of a B_RGB32 row.
+const uint32* palette_pixels()
+{
+	static const auto table = [] {
+		std::array<uint32, 256> pixels;
+		for (int i = 0; i < 256; i++) {
+			const rgb_color& c = kSystemPalette[i];
+			pixels[i] = 0xff000000u | ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue;
+		}
+		return pixels;
+	}();
+	return table.data();
+}
 
 }  // namespace
+
+const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags),
 	  fParent(NULL), fWindow(NULL), fOwnerBitmap(NULL), fHighColor(kDefaultHigh),
-	  fLowColor(kDefaultLow), fFont(*be_plain_font)
+	  fLowColor(kDefaultLow), fFont(*be_plain_font), fViewColor(kDefaultViewColor)
 {
 }
 
 BView::BView(BMessage* archive)
 	: BHandler(archive), fResizingMode(B_FOLLOW_NONE), fFlags(0), fParent(NULL),
 	  fWindow(NULL), fOwnerBitmap(NULL), fHighColor(kDefaultHigh), fLowColor(kDefaultLow),
-	  fFont(*be_plain_font)
+	  fFont(*be_plain_font), fViewColor(kDefaultViewColor)
 {
 	if (archive == NULL)
 		return;
@@ -36,6 +67,14 @@ BView::BView(BMessage* archive)
 
 BView::~BView()
 {
+	if (fWindow != NULL) {
+		// Deleted while in a window: the window forgets it, its widget goes, and the
+		// place it covered is redrawn.
+		fWindow->_ViewGone(this);
+		if (fParent != NULL)
+			fWindow->_Invalidate(_FrameInWindow());
+		_DestroyPeer();
+	}
 	if (fParent != NULL) {
 		auto& siblings = fParent->fChildren;
 		siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -77,6 +116,44 @@ void BView::Draw(BRect)
 
 void BView::MouseDown(BPoint)
 {
+}
+
+void BView::MouseUp(BPoint)
+{
+}
+
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+
+void BView::KeyDown(const char*, int32)
+{
+}
+
+void BView::FrameMoved(BPoint)
+{
+}
+
+void BView::FrameResized(float, float)
+{
+}
+
+void BView::MakeFocus(bool focus)
+{
+	if (fWindow == NULL)
+		return;
+	if (focus)
+		fWindow->_SetFocus(this);
+	else if (fWindow->CurrentFocus() == this)
+		fWindow->_SetFocus(NULL);
+	if (focus) {
+		PostToPeer([](QWidget* widget) { widget->setFocus(Qt::OtherFocusReason); });
+	}
+}
+
+bool BView::IsFocus() const
+{
+	return fWindow != NULL && fWindow->CurrentFocus() == this;
 }
 
 void BView::AddChild(BView* child, BView* before)
@@ -124,6 +201,292 @@ BRect BView::Bounds() const
 	return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
 
+BView* BView::FindView(const char* name) const
+{
+	if (name == NULL)
+		return NULL;
+	if (Name() != NULL && strcmp(Name(), name) == 0)
+		return const_cast<BView*>(this);
+	for (BView* child : fChildren) {
+		if (BView* found = child->FindView(name))
+			return found;
+	}
+	return NULL;
+}
+
+void BView::MoveTo(BPoint where)
+{
+	if (where == fFrame.LeftTop())
+		return;
+	if (fWindow != NULL && fParent != NULL)
+		fWindow->_Invalidate(_FrameInWindow());
+	fFrame.OffsetTo(where);
+	_FrameChanged(true, false);
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+	MoveTo(BPoint(fFrame.left + dx, fFrame.top + dy));
+}
+
+void BView::ResizeTo(float width, float height)
+{
+	if (width == fFrame.Width() && height == fFrame.Height())
+		return;
+	if (fWindow != NULL && fParent != NULL)
+		fWindow->_Invalidate(_FrameInWindow());
+	fFrame.right = fFrame.left + width;
+	fFrame.bottom = fFrame.top + height;
+	_FrameChanged(false, true);
+}
+
+void BView::ResizeBy(float dx, float dy)
+{
+	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+void BView::_FrameChanged(bool moved, bool resized)
+{
+	if (fWindow != NULL) {
+		if (fParent != NULL)
+			fWindow->_Invalidate(_FrameInWindow());
+		_UpdatePeerGeometry();
+	}
+	if ((fFlags & B_FRAME_EVENTS) != 0) {
+		if (moved)
+			FrameMoved(fFrame.LeftTop());
+		if (resized)
+			FrameResized(fFrame.Width(), fFrame.Height());
+	}
+}
+
+BPoint BView::ConvertToParent(BPoint point) const
+{
+	return point + fFrame.LeftTop();
+}
+
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+	return point - fFrame.LeftTop();
+}
+
+BRect BView::_FrameInWindow() const
+{
+	BRect frame = Bounds();
+	for (const BView* view = this; view != NULL; view = view->fParent)
+		frame.OffsetBy(view->fFrame.left, view->fFrame.top);
+	return frame;
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const
+{
+	BPoint inWindow = point + _FrameInWindow().LeftTop();
+	return fWindow != NULL ? inWindow + fWindow->Frame().LeftTop() : inWindow;
+}
+
+BRect BView::ConvertToScreen(BRect rect) const
+{
+	return BRect(ConvertToScreen(rect.LeftTop()), ConvertToScreen(rect.RightBottom()));
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
+	BPoint inWindow = fWindow != NULL ? point - fWindow->Frame().LeftTop() : point;
+	return inWindow - _FrameInWindow().LeftTop();
+}
+
+BRect BView::ConvertFromScreen(BRect rect) const
+{
+	return BRect(ConvertFromScreen(rect.LeftTop()), ConvertFromScreen(rect.RightBottom()));
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
+{
+	BPoint where(0, 0);
+	uint32 held = 0;
+	if (fWindow != NULL) {
+		BMessage* moved = checkMessageQueue ? fWindow->_TakeMouseMoved() : NULL;
+		if (moved != NULL) {
+			BPoint inWindow;
+			moved->FindPoint("where", &inWindow);
+			where = inWindow - _FrameInWindow().LeftTop();
+			held = (uint32)moved->FindInt32("buttons");
+			delete moved;
+		} else {
+			BPoint screen;
+			{
+				std::lock_guard<std::mutex> guard(fWindow->fLink->lock);
+				screen = fWindow->fLink->mouse;
+				held = fWindow->fLink->buttons;
+			}
+			where = ConvertFromScreen(screen);
+		}
+	}
+	if (location != NULL)
+		*location = where;
+	if (buttons != NULL)
+		*buttons = held;
+}
+
+void BView::SetViewColor(rgb_color color)
+{
+	fViewColor = color;
+	Invalidate();
+}
+
+void BView::SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
+{
+	SetViewColor(rgb_color{red, green, blue, alpha});
+}
+
+void BView::Invalidate(BRect rect)
+{
+	if (fWindow == NULL)
+		return;
+	BRect inWindow = rect & Bounds();
+	BPoint origin = _FrameInWindow().LeftTop();
+	inWindow.OffsetBy(origin.x, origin.y);
+	fWindow->_Invalidate(inWindow);
+}
+
+void BView::Invalidate()
+{
+	Invalidate(Bounds());
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap)
+{
+	DrawBitmap(bitmap, B_ORIGIN);
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
+{
+	if (bitmap == NULL || !bitmap->IsValid())
+		return;
+	BPoint origin;
+	BRect visible;
+	BBitmap* canvas = _Canvas(&origin, &visible);
+	if (canvas == NULL || !canvas->IsValid())
+		return;
+	color_space target = canvas->ColorSpace();
+	color_space source = bitmap->ColorSpace();
+	if (target != B_CMAP8 && target != B_RGB32 && target != B_RGBA32)
+		return;
+
+	int32 left = to_pixel(origin.x + where.x);
+	int32 top = to_pixel(origin.y + where.y);
+	int32 fromX = std::max({left, to_pixel(visible.left), 0});
+	int32 fromY = std::max({top, to_pixel(visible.top), 0});
+	int32 toX = std::min({left + bitmap->Width() - 1, to_pixel(visible.right), canvas->Width() - 1});
+	int32 toY = std::min({top + bitmap->Height() - 1, to_pixel(visible.bottom),
+		canvas->Height() - 1});
+
+	// The window's backing store is read by the GUI thread under this lock.
+	bool locked = canvas->Lock();
+	const uint32* palette = palette_pixels();
+	BScreen screen;
+	for (int32 y = fromY; y <= toY; y++) {
+		const uint8* in = (const uint8*)bitmap->Bits() + (ptrdiff_t)(y - top) * bitmap->BytesPerRow();
+		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
+		for (int32 x = fromX; x <= toX; x++) {
+			int32 sx = x - left;
+			uint32 pixel;
+			uint8 index = 0;
+			switch (source) {
+				case B_CMAP8:
+					index = in[sx];
+					pixel = palette[index];
+					break;
+				case B_GRAY8:
+					pixel = 0xff000000u | ((uint32)in[sx] * 0x010101u);
+					break;
+				case B_RGB32:
+				case B_RGBA32: {
+					const uint8* p = in + 4 * sx;
+					pixel = 0xff000000u | ((uint32)p[2] << 16) | ((uint32)p[1] << 8) | p[0];
+					break;
+				}
+				default:
+					continue;
+			}
+			if (target == B_CMAP8) {
+				out[x] = source == B_CMAP8 ? index : screen.IndexForColor(
+					(uint8)(pixel >> 16), (uint8)(pixel >> 8), (uint8)pixel);
+			} else {
+				((uint32*)out)[x] = pixel;
+			}
+		}
+	}
+	if (locked)
+		canvas->Unlock();
+	if (fWindow != NULL)
+		fWindow->fLink->ScheduleRepaint();
+}
+
+BView::PeerMaker BView::MakePeer()
+{
+	return PeerMaker();
+}
+
+void BView::PostToPeer(std::function<void(QWidget*)> fn) const
+{
+	if (fPeer == nullptr)
+		return;
+	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
+	BPrivate::PostToGui([peer, fn = std::move(fn)] {
+		if (peer->widget)
+			fn(peer->widget);
+	});
+}
+
+std::shared_ptr<BPrivate::WindowLink> BView::PeerLink() const
+{
+	return fWindow != NULL ? fWindow->fLink : nullptr;
+}
+
+void BView::_CreatePeers()
+{
+	PeerMaker maker = MakePeer();
+	if (!maker)
+		return;
+	fPeer = std::make_shared<BPrivate::NativePeer>();
+	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
+	std::shared_ptr<BPrivate::WindowLink> link = fWindow->fLink;
+	BRect frame = _FrameInWindow();
+	BPrivate::PostToGui([peer, link, maker = std::move(maker), frame] {
+		if (!link->widget)
+			return;
+		QWidget* widget = maker(link->widget);
+		if (widget == nullptr)
+			return;
+		peer->widget = widget;
+		BPrivate::PlacePeer(widget, frame);
+		widget->show();
+	});
+}
+
+void BView::_DestroyPeer()
+{
+	if (fPeer == nullptr)
+		return;
+	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
+	fPeer.reset();
+	BPrivate::PostToGui([peer] {
+		delete peer->widget.data();
+		peer->widget = nullptr;
+	});
+}
+
+void BView::_UpdatePeerGeometry()
+{
+	if (fPeer != nullptr) {
+		BRect frame = _FrameInWindow();
+		PostToPeer([frame](QWidget* widget) { BPrivate::PlacePeer(widget, frame); });
+	}
+	for (BView* child : fChildren)
+		child->_UpdatePeerGeometry();
+}
+
 void BView::_SetWindow(BWindow* window)
 {
 	if (window == fWindow)
@@ -134,12 +497,22 @@ void BView::_SetWindow(BWindow* window)
 		for (int32 i = 0; i < CountChildren(); i++)
 			fChildren[i]->_SetWindow(NULL);
 		DetachedFromWindow();
+		fWindow->_ViewGone(this);
+		if (fParent != NULL)
+			fWindow->_Invalidate(_FrameInWindow());
+		_DestroyPeer();
+		fWindow->RemoveHandler(this);
 		fWindow = NULL;
 	}
 	if (window == NULL)
 		return;
 	fWindow = window;
+	window->AddHandler(this);
 	AttachedToWindow();
+	// After the hook, so that the widget starts from what the hook set.
+	_CreatePeers();
+	if (fParent != NULL)
+		window->_Invalidate(_FrameInWindow());
 	for (int32 i = 0; i < CountChildren(); i++)
 		fChildren[i]->_SetWindow(window);
 }

@@ -8,11 +8,36 @@
 #include <Handler.h>
 #include <Rect.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class BBitmap;
 class BMessage;
 class BWindow;
+class QWidget;
+
+namespace BPrivate {
+struct NativePeer;
+class WindowLink;
+}
+
+// B_MOUSE_MOVED transits.
+enum {
+	B_ENTERED_VIEW = 0,
+	B_INSIDE_VIEW,
+	B_EXITED_VIEW,
+	B_OUTSIDE_VIEW
+};
+
+enum {
+	B_PRIMARY_MOUSE_BUTTON = 0x01,
+	B_SECONDARY_MOUSE_BUTTON = 0x02,
+	B_TERTIARY_MOUSE_BUTTON = 0x04
+};
+
+// A view colour that erases nothing.
+extern const rgb_color B_TRANSPARENT_COLOR;
 
 // Resizing modes: four 4-bit rules (top, left, bottom, right edge, from the high nibble).
 enum : uint32 {
@@ -54,8 +79,20 @@ public:
 	// Hooks; the defaults do nothing.
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
+	// In a window: called on the window's thread with the window locked, when the window
+	// asks the view to redraw (shown, Invalidate, resized); the view's rectangle has been
+	// filled with its view colour just before.
 	virtual void Draw(BRect updateRect);
+	// The mouse hooks get the point in the view's coordinates, on the window's thread.
 	virtual void MouseDown(BPoint where);
+	virtual void MouseUp(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	// Keys the window's shortcuts did not take, for the focus view. bytes is UTF-8.
+	virtual void KeyDown(const char* bytes, int32 numBytes);
+	virtual void FrameMoved(BPoint parentPoint);
+	virtual void FrameResized(float width, float height);
+	virtual void MakeFocus(bool focus = true);
+	bool IsFocus() const;
 
 	// The tree. AddChild puts child before 'before' (one of this view's children), or last;
 	// a child that already has a parent or a bitmap is refused.
@@ -64,6 +101,8 @@ public:
 	bool RemoveSelf();
 	int32 CountChildren() const { return (int32)fChildren.size(); }
 	BView* ChildAt(int32 index) const;
+	// This view or the first descendant (depth first) with that name.
+	BView* FindView(const char* name) const;
 	BView* Parent() const { return fParent; }
 	// NULL while the view is in no window (an off-screen bitmap is not a window).
 	BWindow* Window() const { return fWindow; }
@@ -73,6 +112,34 @@ public:
 	BRect Bounds() const;
 	uint32 ResizingMode() const { return fResizingMode; }
 	uint32 Flags() const { return fFlags; }
+	// In the parent's coordinates; a window redraws what changed.
+	void MoveTo(BPoint where);
+	void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+	void MoveBy(float dx, float dy);
+	void ResizeTo(float width, float height);
+	void ResizeBy(float dx, float dy);
+
+	// Through the parents to the window and its content area's place on the screen; a view
+	// in no window converts through its parents only.
+	BPoint ConvertToParent(BPoint point) const;
+	BPoint ConvertFromParent(BPoint point) const;
+	BPoint ConvertToScreen(BPoint point) const;
+	BRect ConvertToScreen(BRect rect) const;
+	BPoint ConvertFromScreen(BPoint point) const;
+	BRect ConvertFromScreen(BRect rect) const;
+
+	// The pointer in view coordinates and the buttons held. With checkMessageQueue, the
+	// oldest B_MOUSE_MOVED waiting in the window's queue is taken out and reported (the
+	// window must be locked); otherwise, or without one, the latest state the window saw.
+	void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
+
+	// The colour the window fills the view with before Draw; white by default.
+	void SetViewColor(rgb_color color);
+	void SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
+	rgb_color ViewColor() const { return fViewColor; }
+	// Asks the window (on its thread, later) to redraw the rectangle, in view coordinates.
+	void Invalidate(BRect rect);
+	void Invalidate();
 
 	// Drawing state. High colour black and low colour white by default, font be_plain_font.
 	void SetHighColor(rgb_color color);
@@ -99,9 +166,25 @@ public:
 	void DrawChar(char c, BPoint where);
 	void DrawString(const char* string);
 	void DrawString(const char* string, BPoint where);
+	// Copies the bitmap with its left-top at where (view coordinates), clipped to the view.
+	// An 8-bit bitmap is shown through the system colour map. In a window the caller holds
+	// the window's lock (any thread); the screen shows it soon after, without a new Draw.
+	void DrawBitmap(const BBitmap* bitmap, BPoint where);
+	void DrawBitmap(const BBitmap* bitmap);
 	// Drawing into a bitmap is done when the call returns, so these return at once.
 	void Sync() const;
 	void Flush() const;
+
+protected:
+	using PeerMaker = std::function<QWidget*(QWidget* parent)>;
+	// A view shown by a Qt widget of its own (a control) returns here the maker of that
+	// widget; the window runs it later on the GUI thread, so it must capture copies, never
+	// the view. The default (none) draws the view into the window.
+	virtual PeerMaker MakePeer();
+	// Runs fn later on the GUI thread with the view's widget, if it has one by then.
+	void PostToPeer(std::function<void(QWidget*)> fn) const;
+	// What a peer uses to post to its view's window; NULL out of a window.
+	std::shared_ptr<BPrivate::WindowLink> PeerLink() const;
 
 private:
 	friend class BBitmap;
@@ -112,6 +195,12 @@ private:
 
 	// Called by the window side when the view's tree enters or leaves a window.
 	void _SetWindow(BWindow* window);
+	// The frame in the window's coordinates.
+	BRect _FrameInWindow() const;
+	void _CreatePeers();
+	void _DestroyPeer();
+	void _UpdatePeerGeometry();
+	void _FrameChanged(bool moved, bool resized);
 	void _DrawCodePoint(uint32 codePoint);
 	// The bitmap this view's tree is attached to, with the bitmap position of the view's
 	// (0, 0) and its visible part in bitmap coordinates; NULL when there is none.
@@ -129,6 +218,9 @@ private:
 	rgb_color fLowColor;
 	BFont fFont;
 	BPoint fPenLocation;
+
+	rgb_color fViewColor;
+	std::shared_ptr<BPrivate::NativePeer> fPeer;
 };
 
 #endif

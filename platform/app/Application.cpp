@@ -1,0 +1,319 @@
+#include <Application.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Window.h>
+
+#include "GuiThread.h"
+
+using namespace BPrivate;
+
+#include <QApplication>
+
+#include <algorithm>
+#include <errno.h>
+#include <mutex>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <vector>
+
+namespace BPrivate {
+bool HandleWindowKey(QObject* receiver, QEvent* event);
+}
+
+BApplication* be_app = NULL;
+BMessenger be_app_messenger;
+
+namespace {
+
+std::mutex sWindowListLock;
+std::vector<BWindow*> sWindows;
+
+// Posted work checks it, so that work left over from a deleted application does nothing.
+std::atomic<uint64> sCurrentInstance{0};
+std::atomic<uint64> sNextInstance{1};
+
+// QApplication keeps references to these for its whole life.
+int sArgc = 1;
+char* sArgv[] = {program_invocation_short_name, NULL};
+
+// Sees each key press once, before Qt hands it from the focus widget up to its parents,
+// so that window shortcuts come first.
+class QtApplication : public QApplication {
+public:
+	QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+	bool notify(QObject* receiver, QEvent* event) override
+	{
+		if (event->type() == QEvent::KeyPress && BPrivate::HandleWindowKey(receiver, event))
+			return true;
+		return QApplication::notify(receiver, event);
+	}
+};
+
+bool HasVariable(const char* name)
+{
+	const char* value = getenv(name);
+	return value != NULL && value[0] != '\0';
+}
+
+// Qt names several platforms at once as "a;b".
+bool PlatformAvailable(const std::string& platforms)
+{
+	size_t start = 0;
+	while (start <= platforms.size()) {
+		size_t end = platforms.find(';', start);
+		if (end == std::string::npos)
+			end = platforms.size();
+		std::string name = platforms.substr(start, end - start);
+		name = name.substr(0, name.find(':'));
+		if (name == "xcb") {
+			if (HasVariable("DISPLAY"))
+				return true;
+		} else if (name.rfind("wayland", 0) == 0) {
+			if (HasVariable("WAYLAND_DISPLAY"))
+				return true;
+		} else if (!name.empty()) {
+			// offscreen, minimal, vnc and the like need nothing outside.
+			return true;
+		}
+		start = end + 1;
+	}
+	return false;
+}
+
+}
+
+const char* BPrivate::ChooseQtPlatform()
+{
+	if (HasVariable("QT_QPA_PLATFORM"))
+		return BApplication::DisplayAvailable() ? NULL : "offscreen";
+	// Wayland lets no client place its windows; XWayland does.
+	if (HasVariable("WAYLAND_DISPLAY") && HasVariable("DISPLAY"))
+		return "xcb";
+	if (!HasVariable("WAYLAND_DISPLAY") && !HasVariable("DISPLAY"))
+		return "offscreen";
+	return NULL;
+}
+
+bool BApplication::DisplayAvailable()
+{
+	if (HasVariable("QT_QPA_PLATFORM"))
+		return PlatformAvailable(getenv("QT_QPA_PLATFORM"));
+	return HasVariable("DISPLAY") || HasVariable("WAYLAND_DISPLAY");
+}
+
+BApplication::BApplication(const char* signature)
+	: BLooper(signature)
+{
+	_Init(signature, NULL);
+}
+
+BApplication::BApplication(const char* signature, status_t* error)
+	: BLooper(signature)
+{
+	_Init(signature, error);
+}
+
+void BApplication::_Init(const char* signature, status_t* error)
+{
+	fSignature = signature != NULL ? signature : "";
+	fInitStatus = strncasecmp(fSignature.c_str(), "application/", 12) == 0 ? B_OK : B_BAD_VALUE;
+	fOwnsQt = false;
+	fDrainScheduled = false;
+	fDraining = false;
+	if (be_app != NULL && fInitStatus == B_OK)
+		fInitStatus = B_ALREADY_RUNNING;
+	be_app = this;
+	fInstance = sNextInstance++;
+	sCurrentInstance = fInstance;
+
+	if (QCoreApplication::instance() == nullptr) {
+		if (const char* platform = ChooseQtPlatform())
+			setenv("QT_QPA_PLATFORM", platform, 1);
+		new QtApplication(sArgc, sArgv);
+		fOwnsQt = true;
+	}
+	if (QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+		gui->setQuitOnLastWindowClosed(false);
+	SetLooperThread(find_thread(NULL));
+	be_app_messenger = BMessenger(NULL, this);
+	if (error != NULL)
+		*error = fInitStatus;
+}
+
+BApplication::~BApplication()
+{
+	// Windows still open go now, unasked. Lock fails for one that is going anyway.
+	std::vector<BWindow*> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowListLock);
+		windows = sWindows;
+	}
+	for (BWindow* window : windows) {
+		if (window->Lock())
+			window->Quit();
+	}
+	SetQuitting();
+	sCurrentInstance = 0;
+	// Run the Qt work the windows left behind (their widgets' deletion).
+	QCoreApplication::sendPostedEvents();
+	if (fOwnsQt)
+		delete QCoreApplication::instance();
+	if (be_app == this)
+		be_app = NULL;
+	be_app_messenger = BMessenger();
+}
+
+status_t BApplication::InitCheck() const
+{
+	return fInitStatus;
+}
+
+const char* BApplication::Signature() const
+{
+	return fSignature.c_str();
+}
+
+thread_id BApplication::Run()
+{
+	SetLooperThread(find_thread(NULL));
+	// The lock held since construction goes, as a looper's does when it starts.
+	if (IsLocked())
+		Unlock();
+	PostMessage(B_READY_TO_RUN);
+	if (!IsQuitting())
+		QCoreApplication::exec();
+	return Thread();
+}
+
+void BApplication::Quit()
+{
+	SetQuitting();
+	if (IsGuiThread())
+		QCoreApplication::exit(0);
+	else
+		PostToGui([] { QCoreApplication::exit(0); });
+}
+
+void BApplication::MessageQueued()
+{
+	if (fDrainScheduled.exchange(true))
+		return;
+	uint64 instance = fInstance;
+	PostToGui([this, instance] {
+		if (sCurrentInstance == instance)
+			_Drain();
+	});
+}
+
+void BApplication::_Drain()
+{
+	fDrainScheduled = false;
+	// A wait inside a handler runs Qt events, this among them; the outer call goes on.
+	if (fDraining)
+		return;
+	fDraining = true;
+	while (!IsQuitting()) {
+		if (!Lock())
+			break;
+		bool dispatched = DispatchNextMessage();
+		Unlock();
+		if (!dispatched)
+			break;
+	}
+	fDraining = false;
+}
+
+bool BApplication::QuitRequested()
+{
+	std::vector<BWindow*> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowListLock);
+		windows = sWindows;
+	}
+	for (BWindow* window : windows) {
+		// Lock fails for a window that has gone meanwhile, without touching it.
+		if (!window->Lock())
+			continue;
+		if (window->QuitRequested()) {
+			window->Quit();
+		} else {
+			window->Unlock();
+			return false;
+		}
+	}
+	return true;
+}
+
+void BApplication::ReadyToRun()
+{
+}
+
+void BApplication::ArgvReceived(int32 /*argc*/, char** /*argv*/)
+{
+}
+
+void BApplication::AboutRequested()
+{
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (handler != this) {
+		BLooper::DispatchMessage(message, handler);
+		return;
+	}
+	switch (message->what) {
+		case B_READY_TO_RUN:
+			ReadyToRun();
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_ARGV_RECEIVED: {
+			std::vector<char*> argv;
+			const char* arg;
+			for (int32 i = 0; message->FindString("argv", i, &arg) == B_OK; i++)
+				argv.push_back(const_cast<char*>(arg));
+			argv.push_back(NULL);
+			ArgvReceived((int32)argv.size() - 1, argv.data());
+			break;
+		}
+		default:
+			BLooper::DispatchMessage(message, handler);
+			break;
+	}
+}
+
+int32 BApplication::CountWindows() const
+{
+	std::lock_guard<std::mutex> guard(sWindowListLock);
+	return (int32)sWindows.size();
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+	std::lock_guard<std::mutex> guard(sWindowListLock);
+	if (index < 0 || index >= (int32)sWindows.size())
+		return NULL;
+	return sWindows[index];
+}
+
+void BApplication::_AddWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> guard(sWindowListLock);
+	sWindows.push_back(window);
+}
+
+void BApplication::_RemoveWindow(BWindow* window)
+{
+	std::lock_guard<std::mutex> guard(sWindowListLock);
+	sWindows.erase(std::remove(sWindows.begin(), sWindows.end(), window), sWindows.end());
+}

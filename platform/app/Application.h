@@ -1,0 +1,72 @@
+/* The application: one per process, a looper whose messages are dispatched on the main
+   thread inside Run(), which also runs the Qt event loop (the display server). */
+#ifndef _APPLICATION_H
+#define _APPLICATION_H
+
+#include <Looper.h>
+#include <Messenger.h>
+
+#include <atomic>
+#include <string>
+
+class BWindow;
+
+class BApplication : public BLooper {
+public:
+	// On the main thread, before any window. The signature should begin with
+	// "application/" (else InitCheck gives B_BAD_VALUE). With no display to reach, the
+	// application runs without one (Qt's offscreen platform) rather than aborting; call
+	// DisplayAvailable() first to tell the user instead.
+	explicit BApplication(const char* signature);
+	BApplication(const char* signature, status_t* error);
+	// Windows still open are quit (without asking) and the Qt application is deleted.
+	virtual ~BApplication();
+
+	status_t InitCheck() const;
+	const char* Signature() const;
+
+	// Whether a display can be reached: from QT_QPA_PLATFORM when set, else DISPLAY or
+	// WAYLAND_DISPLAY. Under Wayland with XWayland (both variables set) the application
+	// uses X11, because windows must be placed at given screen positions.
+	static bool DisplayAvailable();
+
+	// Runs the event loop on the calling (main) thread until the application quits.
+	virtual thread_id Run();
+	// Any thread. Ends Run's loop; the windows are not asked.
+	virtual void Quit();
+	// The default asks each window in turn, on this thread with the window locked: the
+	// first window that answers false keeps the application running (windows asked before
+	// it have quit already); true when all have quit.
+	virtual bool QuitRequested();
+	virtual void ReadyToRun();
+	virtual void ArgvReceived(int32 argc, char** argv);
+	virtual void AboutRequested();
+	virtual void MessageReceived(BMessage* message);
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
+
+	int32 CountWindows() const;
+	BWindow* WindowAt(int32 index) const;
+
+protected:
+	virtual void MessageQueued();
+
+private:
+	friend class BWindow;
+
+	void _Init(const char* signature, status_t* error);
+	void _Drain();
+	static void _AddWindow(BWindow* window);
+	static void _RemoveWindow(BWindow* window);
+
+	std::string fSignature;
+	status_t fInitStatus;
+	bool fOwnsQt;
+	uint64 fInstance;
+	std::atomic<bool> fDrainScheduled;
+	bool fDraining;
+};
+
+extern BApplication* be_app;
+extern BMessenger be_app_messenger;
+
+#endif

@@ -1,0 +1,34 @@
+/* The Qt GUI thread plays the display server: only it touches Qt objects. Loopers reach it
+   by queued calls; it never blocks on a looper, it only waits while running Qt events. */
+#ifndef _GUI_THREAD_H
+#define _GUI_THREAD_H
+
+#include <OS.h>
+
+#include <functional>
+
+namespace BPrivate {
+
+// True on the thread that owns the QApplication.
+bool IsGuiThread();
+
+// Runs fn later on the GUI thread, after everything posted before it, even when the caller
+// is the GUI thread itself (so that one order holds for all callers). Dropped when there is
+// no QApplication.
+void PostToGui(std::function<void()> fn);
+
+// On the GUI thread: keeps running Qt events until done() holds or the timeout passes; false
+// on timeout. Other threads change what done() reads and call WakeGui().
+bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout = B_INFINITE_TIMEOUT);
+
+// Makes a PumpUntil in progress look at its condition again. Any thread.
+void WakeGui();
+
+// The Qt platform the application picks from the environment, or NULL to leave
+// QT_QPA_PLATFORM as it is: "xcb" under Wayland when XWayland is there too (windows must
+// be placed at given positions), "offscreen" when no display can be reached.
+const char* ChooseQtPlatform();
+
+}
+
+#endif

@@ -1,0 +1,204 @@
+#include <AppDefs.h>
+#include <Application.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include "GuiTestSupport.h"
+
+#include <string>
+#include <optional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class RecordingApp : public BApplication {
+public:
+	RecordingApp(Recorder* recorder, bool allowQuit)
+		: BApplication(kTestSignature), fRecorder(recorder), fAllowQuit(allowQuit) {}
+	void MessageReceived(BMessage* message) override { fRecorder->Add(message); }
+	void ReadyToRun() override
+	{
+		BMessage ready(B_READY_TO_RUN);
+		fRecorder->Add(&ready);
+	}
+	void ArgvReceived(int32 argc, char** argv) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		for (int32 i = 0; i < argc; i++)
+			fArgv.push_back(argv[i]);
+	}
+	bool QuitRequested() override
+	{
+		BMessage asked(B_QUIT_REQUESTED);
+		fRecorder->Add(&asked);
+		fQuitAsks++;
+		// The second request is let through so that the test ends.
+		return fAllowQuit || fQuitAsks > 1;
+	}
+
+	std::mutex fLock;
+	std::vector<std::string> fArgv;
+	std::atomic<int> fQuitAsks{0};
+
+private:
+	Recorder* fRecorder;
+	bool fAllowQuit;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+	void SetUp() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+};
+
+TEST_F(ApplicationTest, MessagesFromOtherThreadsAreDispatchedOnTheMainThreadInsideRun)
+{
+	Recorder recorder;
+	RecordingApp app(&recorder, true);
+	EXPECT_EQ(app.InitCheck(), B_OK);
+	EXPECT_EQ(be_app, &app);
+	EXPECT_STREQ(app.Signature(), kTestSignature);
+	thread_id mainThread = find_thread(NULL);
+
+	std::thread poster([] {
+		for (int32 i = 0; i < 20; i++) {
+			BMessage message('post');
+			message.AddInt32("index", i);
+			be_app->PostMessage(&message);
+		}
+		BMessage argv(B_ARGV_RECEIVED);
+		argv.AddString("argv", "first");
+		argv.AddString("argv", "second arg");
+		argv.AddInt32("argc", 2);
+		be_app_messenger.SendMessage(&argv);
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	EXPECT_EQ(app.Run(), mainThread);
+	poster.join();
+
+	std::vector<Record> records = recorder.Records();
+	ASSERT_GE(records.size(), 22u);
+	EXPECT_EQ(records.front().what, (uint32)B_READY_TO_RUN);
+	int32 next = 0;
+	for (const Record& record : records) {
+		EXPECT_EQ(record.thread, mainThread);
+		if (record.what == 'post') {
+			EXPECT_EQ(record.index, next++);
+		}
+	}
+	EXPECT_EQ(next, 20);
+	EXPECT_EQ(records.back().what, (uint32)B_QUIT_REQUESTED);
+	EXPECT_EQ(app.fArgv, (std::vector<std::string>{"first", "second arg"}));
+}
+
+TEST_F(ApplicationTest, AnApplicationThatRefusesToQuitKeepsRunning)
+{
+	Recorder recorder;
+	RecordingApp app(&recorder, false);
+	std::thread poster([&] {
+		be_app->PostMessage(B_QUIT_REQUESTED);
+		BMessage message('aftr');
+		be_app->PostMessage(&message);
+		be_app->PostMessage(B_QUIT_REQUESTED);
+	});
+	app.Run();
+	poster.join();
+	// The refused request left the loop running: the next message came through.
+	EXPECT_EQ(app.fQuitAsks, 2);
+	EXPECT_EQ(recorder.CountOf('aftr'), 1u);
+}
+
+TEST_F(ApplicationTest, SignatureMustBeAnApplicationType)
+{
+	status_t error = B_OK;
+	BApplication app("text/plain", &error);
+	EXPECT_EQ(error, B_BAD_VALUE);
+	EXPECT_EQ(app.InitCheck(), B_BAD_VALUE);
+}
+
+// Sets variables for one case and puts the old values back.
+class Environment {
+public:
+	explicit Environment(std::initializer_list<std::pair<const char*, const char*>> values)
+	{
+		for (auto& [name, value] : values) {
+			const char* old = getenv(name);
+			fSaved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+			if (value != nullptr)
+				setenv(name, value, 1);
+			else
+				unsetenv(name);
+		}
+	}
+	~Environment()
+	{
+		for (auto& [name, value] : fSaved) {
+			if (value)
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+	}
+
+private:
+	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
+{
+	struct Case {
+		const char* platform;
+		const char* display;
+		const char* wayland;
+		bool available;
+		const char* chosen;
+	};
+	const Case cases[] = {
+		{nullptr, ":0", nullptr, true, nullptr},
+		{nullptr, nullptr, "wayland-0", true, nullptr},
+		// XWayland beside Wayland: X11, where windows can be placed.
+		{nullptr, ":0", "wayland-0", true, "xcb"},
+		{nullptr, nullptr, nullptr, false, "offscreen"},
+		{nullptr, "", "", false, "offscreen"},
+		{"xcb", nullptr, "wayland-0", false, "offscreen"},
+		{"xcb", ":1", nullptr, true, nullptr},
+		{"wayland", ":1", nullptr, false, "offscreen"},
+		{"wayland;xcb", ":1", nullptr, true, nullptr},
+		{"offscreen", nullptr, nullptr, true, nullptr},
+		{"xcb:nograb", ":1", nullptr, true, nullptr},
+	};
+	for (const Case& c : cases) {
+		Environment environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
+			{"WAYLAND_DISPLAY", c.wayland}});
+		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
+			+ " " + (c.wayland ? c.wayland : "-"));
+		EXPECT_EQ(BApplication::DisplayAvailable(), c.available);
+		const char* chosen = BPrivate::ChooseQtPlatform();
+		EXPECT_STREQ(chosen, c.chosen);
+	}
+}
+
+TEST(DisplayTest, WithoutADisplayTheApplicationStillStarts)
+{
+	// In a child process: QApplication can only be made once per process with a platform.
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		unsetenv("QT_QPA_PLATFORM");
+		unsetenv("DISPLAY");
+		unsetenv("WAYLAND_DISPLAY");
+		{
+			BApplication app(kTestSignature);
+			be_app->PostMessage(B_QUIT_REQUESTED);
+			app.Run();
+		}
+		_exit(0);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}
