@@ -194,6 +194,70 @@ TEST_F(MorphTest, CharactersOutsideTheInventoryUseTheGlyphOfZero)
 	EXPECT_EQ(Pixel(view->BackBuffer(), 35, 5), view->DigitIndex());
 }
 
+// The walk written out step by step with nextPixOnLine and setPix, for comparing the
+// renderer against on the real glyphs.
+void reference_morph(const MorphodromeView& view, BBitmap* buffer, const char* from,
+	const char* to, float progress)
+{
+	memset(buffer->Bits(), view.BackgroundIndex(), buffer->BitsLength());
+	const double p = progress;
+	BScreen screen;
+	long narrowing = 0;
+	for (long pos = 0; pos < (long)strlen(to); pos++) {
+		int32 ni = MorphodromeView::indexFromChar(to[pos]);
+		const BBitmap* g = view.GlyphAt(MorphodromeView::indexFromChar(from[pos]));
+		const BBitmap* h = view.GlyphAt(ni);
+		long left = 32 * pos - narrowing;
+		for (long r = 0; r < 64; r++) {
+			long cx = 0, nx = 0;
+			for (;;) {
+				long oldCx = cx, oldNx = nx;
+				cx = MorphodromeView::nextPixOnLine(cx, r, g);
+				nx = MorphodromeView::nextPixOnLine(nx, r, h);
+				if (cx != 0 && nx != 0) {
+					MorphodromeView::setPix(left + (long)((1.0 - p) * cx + p * nx), r,
+						view.DigitIndex(), buffer);
+				} else if (nx != 0) {
+					int32 grey = (int32)((1.0 - p) * 255.0);
+					MorphodromeView::setPix(left + nx, r,
+						screen.IndexForColor(grey, grey, grey, 255), buffer);
+				} else if (cx != 0) {
+					int32 grey = (int32)(p * 255.0);
+					MorphodromeView::setPix(left + cx, r,
+						screen.IndexForColor(grey, grey, grey, 255), buffer);
+				} else {
+					break;
+				}
+				if (cx == oldCx && nx == oldNx)
+					break;
+			}
+		}
+		if (ni > 9)
+			narrowing += 16;
+	}
+}
+
+TEST_F(MorphTest, RendererMatchesTheStepByStepWalkOnRealGlyphs)
+{
+	auto view = MakeView("Blue");
+	BBitmap expected(BRect(0, 0, 224, 64), B_CMAP8);
+	BScreen screen;
+	const char* pairs[][2] = {
+		{"12:34:59", "12:35:00"}, {"09:59:59", "10:00:00"}, {"03-05-24", "12:34:57"},
+		{"12-31-99", "01-01-00"}, {"88:88:88", "11:11:11"}, {"01234567", "89:-:-01"},
+	};
+	const float progress[] = {0.0f, 0.100000001f, 0.200000003f, 0.300000012f,
+		0.400000006f, 0.5f, 0.600000024f, 0.700000048f, 0.800000072f, 0.900000095f, 1.0f};
+	for (const auto& pair : pairs) {
+		for (float p : progress) {
+			view->PaintFace(screen, pair[0], pair[1], p);
+			reference_morph(*view, &expected, pair[0], pair[1], p);
+			ASSERT_EQ(memcmp(view->BackBuffer()->Bits(), expected.Bits(), expected.BitsLength()), 0)
+				<< pair[0] << " -> " << pair[1] << " at " << p;
+		}
+	}
+}
+
 // A view rebuilt from an archive takes any frame; a back buffer smaller than the face is
 // painted exactly as the top-left part of a full one, and nothing lands outside it.
 TEST_F(MorphTest, ASmallBackBufferIsAClippedFullFrame)
