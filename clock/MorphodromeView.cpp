@@ -7,8 +7,19 @@
 
 #include <utility>
 
+MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate)
+	: MorphodromeView(frame, name, army, showsDate, FaceClock::System(), true)
+{
+}
+
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
 	FaceClock clock)
+	: MorphodromeView(frame, name, army, showsDate, std::move(clock), false)
+{
+}
+
+MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
+	FaceClock clock, bool runsClock)
 	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW),
 	  clockSem(-1),
 	  clockThread(-1),
@@ -25,12 +36,28 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 	  buttonOneShowsDate(showsDate),
 	  backgroundIndex(0),
 	  digitIndex(0),
-	  fClock(std::move(clock))
+	  fClock(std::move(clock)),
+	  shownBuffer(NULL)
 {
 	colorName[0] = '\0';
+	if (runsClock)
+		InitFunc(frame, name, false, army, showsDate);
+	else
+		InitFace(frame, name, false, army, showsDate);
+}
+
+void MorphodromeView::InitFace(BRect frame, const char* name, bool optionsOpen, bool army,
+	bool showsDate)
+{
+	armyTime.store(army);
+	buttonOneShowsDate.store(showsDate);
 	glyphs = create_glyph_set();
+	optionsWindowOpen.store(optionsOpen);
 	// The back buffer takes the frame as it is: its size is the view's.
 	backBuffer = new BBitmap(frame, B_CMAP8, false, false);
+	displayState.store(kStateTime);
+	lastSecond = 0;
+	morphProgress = 0;
 	// Cleared, though the first tick writes both before reading them: a clock that
 	// reports the second 0 would otherwise paint whatever the heap held.
 	currentText = new char[10]();
@@ -40,21 +67,32 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 
 MorphodromeView::~MorphodromeView()
 {
+	// The Clocker is stopped first: it leaves its loop at its next wait, and kill_thread
+	// waits for that, so nothing below is freed while it runs.
+	if (clockThread >= 0)
+		kill_thread(clockThread);
+	CloseOptionsWindow();
 	delete[] currentText;
 	delete[] nextText;
 	delete_glyph_set(glyphs);
 	delete backBuffer;
+	delete shownBuffer;
+	if (clockSem >= 0)
+		delete_sem(clockSem);
 }
 
 void MorphodromeView::Draw(BRect)
 {
+	// A redraw the window asks for must not run a tick beside the Clocker's.
+	if (clockThread >= 0 && !OnClockThread()) {
+		ShowLastFrame();
+		return;
+	}
 	BScreen screen(Window());
 	FillBackground();
 	AdvanceSequence();
 	PaintMorph(screen, currentText, nextText, morphProgress);
-	if (Window() == NULL)
-		return;
-	// Showing the back buffer in the window comes with the window side of the view.
+	ShowFrame();
 }
 
 void MorphodromeView::SetArmyTime(bool army)

@@ -27,16 +27,34 @@ enum {
 
 class MorphodromeView : public BView {
 public:
+	// The clock: with its dragger, and its own "Clocker" thread that draws a frame about
+	// every 100 ms from the moment it is made, in a window or not.
+	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
+		bool buttonOneShowsDate);
 	// A face that runs no thread of its own: whoever holds it calls Draw for each tick.
 	// The frame is the view's and the back buffer's; the name goes through SetNumberColor's
 	// lookup. Needs no window.
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
-		bool buttonOneShowsDate, FaceClock clock = FaceClock::System());
+		bool buttonOneShowsDate, FaceClock clock);
+	// Ends the Clocker (interrupting whatever it waits for) before anything is freed, and
+	// closes an options window that is still open, so that it never reaches this view.
 	virtual ~MorphodromeView();
 
+	// Sets up the clock: the face, the dragger in the bottom-right 8 x 8 corner, the
+	// "clock sem" and the running Clocker thread.
+	void InitFunc(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
+		bool buttonOneShowsDate);
+
 	// One tick: fill, advance the sequencer, paint the morph, then show the back buffer
-	// when the view is in a window.
+	// when the view is in a window. Called by the window for a redraw, it only shows the
+	// last frame again: ticks belong to the Clocker thread.
 	virtual void Draw(BRect updateRect);
+
+	// The Clocker's loop: take "clock sem", Draw, sleep 100 ms, release; it ends when an
+	// acquire fails. MyGoFunc runs it on the calling thread and returns that status.
+	static int32 _run_clock(void* view);
+	int32 MyGoFunc();
+	thread_id ClockThread() const { return clockThread; }
 
 	void SetArmyTime(bool armyTime);
 	void SetButtonOneShowsDate(bool showsDate);
@@ -89,6 +107,16 @@ public:
 private:
 	void PaintMorph(const BScreen& screen, const char* from, const char* to, float progress);
 	void FillBackground();
+	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
+		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
+	// Steps 1 to 7 of the set-up, shared by the clock and the threadless face.
+	void InitFace(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
+		bool buttonOneShowsDate);
+	// Copies the new frame to the window (the Clocker), or the last one again (a redraw).
+	void ShowFrame();
+	void ShowLastFrame();
+	bool OnClockThread() const;
+	void CloseOptionsWindow();
 
 	// The option fields are shared between the window, options-window and Clocker threads:
 	// atomics for the flags, indices and state, a lock for the name.
@@ -111,6 +139,9 @@ private:
 
 	mutable std::mutex colorNameLock;
 	FaceClock fClock;
+	// The frame the window shows, written by the Clocker with the window locked: a redraw
+	// the window asks for copies it again while the Clocker may be painting backBuffer.
+	BBitmap* shownBuffer;
 };
 
 #endif

@@ -1,0 +1,30 @@
+/* The program's connection to the preferences store, opened when the program image is loaded
+   and closed when it is unloaded. */
+#ifndef APP_GLOBALS_H
+#define APP_GLOBALS_H
+
+#include <libprefs.h>
+
+// The preferences application of the clock and the set its settings live in.
+#define MORPHODROME_PREFS_APP "x-vnd.korvane-Morphodrome"
+#define MORPHODROME_SETTINGS_SET "settings"
+#define MORPHODROME_SIGNATURE "application/x-vnd.korvane-Morphodrome"
+
+struct PrefsConnection {
+	status_t status;
+	PrefApp* app;
+};
+
+struct SettingsConnection {
+	PrefsConnection* owner;
+	status_t status;
+	PrefSet* set;
+};
+
+// C names, so that a host that loads the program image can find them with dlsym.
+extern "C" {
+extern PrefsConnection gPrefs;
+extern SettingsConnection gSettings;
+}
+
+#endif

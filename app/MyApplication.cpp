@@ -1,0 +1,91 @@
+#include "MyApplication.h"
+
+#include "AppGlobals.h"
+#include "MorphodromeView.h"
+#include "SmartSingleWindow.h"
+#include "StoredSettings.h"
+
+#include <TypeConstants.h>
+
+#include <cstdio>
+
+MyApplication::MyApplication()
+	:
+	BApplication(MORPHODROME_SIGNATURE),
+	clockView(NULL),
+	mainWindow(NULL),
+	snapshotTaken(false),
+	snapshotArmyTime(false),
+	snapshotButtonOneShowsDate(false)
+{
+	bool armyTime = false;
+	bool showsDate = false;
+	colorBuffer[0] = '\0';
+	// Absent, mistyped or damaged values leave the defaults.
+	read_stored_string(gSettings.set, kColorNameKey, colorBuffer, sizeof(colorBuffer));
+	read_stored_flag(gSettings.set, kArmyTimeKey, &armyTime);
+	read_stored_flag(gSettings.set, kButtonOneShowsDateKey, &showsDate);
+	// What is stored again should the view never be read.
+	snapshotArmyTime = armyTime;
+	snapshotButtonOneShowsDate = showsDate;
+
+	BRect frame(50, 50, 274, 114);
+	mainWindow = new SmartSingleWindow(frame, "Morphodrome", B_TITLED_WINDOW,
+		B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_ZOOMABLE, B_ALL_WORKSPACES);
+	mainWindow->SetQuitObserver([this] { TakeOptionsSnapshot(); });
+
+	frame.OffsetTo(0, 0);
+	clockView = new MorphodromeView(frame, colorBuffer, armyTime, showsDate);
+	mainWindow->AddChild(clockView);
+	mainWindow->Show();
+}
+
+void
+MyApplication::TakeOptionsSnapshot()
+{
+	std::lock_guard<std::mutex> lock(snapshotLock);
+	// The first one counts: the values are those of the moment the quit began.
+	if (snapshotTaken)
+		return;
+	clockView->GetColorName(colorBuffer, sizeof(colorBuffer));
+	snapshotArmyTime = clockView->ArmyTime();
+	snapshotButtonOneShowsDate = clockView->ButtonOneShowsDate();
+	snapshotTaken = true;
+}
+
+bool
+MyApplication::QuitRequested()
+{
+	// A quit that began here, not at the main window: the view is still there, and the
+	// window's lock keeps it so while it is read. Lock fails once the window is gone.
+	if (mainWindow->Lock()) {
+		TakeOptionsSnapshot();
+		mainWindow->Unlock();
+	}
+
+	char colorName[sizeof(colorBuffer)] = {};
+	bool armyTime;
+	bool showsDate;
+	{
+		std::lock_guard<std::mutex> lock(snapshotLock);
+		copy_cut(colorName, colorBuffer, sizeof(colorName));
+		armyTime = snapshotArmyTime;
+		showsDate = snapshotButtonOneShowsDate;
+	}
+	// Always all 64 bytes, zeros behind the name.
+	if (PREFSetData(gSettings.set, kColorNameKey, colorName, sizeof(colorName),
+			B_STRING_TYPE) != B_OK)
+		puts("Cannot set backgroundColor");
+	uint8 byte = armyTime ? 1 : 0;
+	if (PREFSetData(gSettings.set, kArmyTimeKey, &byte, 1, B_BOOL_TYPE) != B_OK)
+		puts("Cannot save ArmyTimeFlag");
+	byte = showsDate ? 1 : 0;
+	if (PREFSetData(gSettings.set, kButtonOneShowsDateKey, &byte, 1, B_BOOL_TYPE) != B_OK)
+		puts("Cannot save ButtonOneShowsDate");
+	if (PREFSaveSet(gSettings.set) != B_OK)
+		puts("Cannot save settings");
+	fflush(stdout);
+
+	BApplication::QuitRequested();
+	return true;
+}

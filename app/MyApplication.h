@@ -1,0 +1,34 @@
+/* The clock application: reads the stored options, opens the main window with the clock
+   view in it, and stores the options again when it quits. */
+#ifndef MY_APPLICATION_H
+#define MY_APPLICATION_H
+
+#include <Application.h>
+
+#include <mutex>
+
+class MorphodromeView;
+class SmartSingleWindow;
+
+class MyApplication : public BApplication {
+public:
+	MyApplication();
+
+	virtual bool QuitRequested();
+
+	// The view's options as they are now, kept for the quit; on the window's thread while
+	// the window is still there, or on any thread that holds the window's lock.
+	void TakeOptionsSnapshot();
+
+private:
+	char colorBuffer[64];
+	MorphodromeView* clockView;
+
+	SmartSingleWindow* mainWindow;
+	std::mutex snapshotLock;
+	bool snapshotTaken;
+	bool snapshotArmyTime;
+	bool snapshotButtonOneShowsDate;
+};
+
+#endif

@@ -1,0 +1,68 @@
+#include "SmartSingleWindow.h"
+
+#include "AppGlobals.h"
+#include "MorphodromeView.h"
+#include "StoredSettings.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Message.h>
+#include <TypeConstants.h>
+
+#include <cstdio>
+
+// Stored as left, top, right, bottom: four floats and nothing else.
+static_assert(sizeof(BRect) == 4 * sizeof(float));
+
+SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type type,
+	uint32 flags, uint32 workspaces)
+	:
+	BWindow(frame, title, type, flags, workspaces)
+{
+	copy_cut(titleKey, title, sizeof(titleKey));
+
+	// Only the position is taken: the window keeps the size it was made with.
+	BRect stored;
+	if (read_stored_frame(gSettings.set, titleKey, &stored))
+		MoveTo(stored.left, stored.top);
+
+	AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
+}
+
+void
+SmartSingleWindow::MessageReceived(BMessage* message)
+{
+	if (message->what == B_ABOUT_REQUESTED) {
+		if (MorphodromeView* view = dynamic_cast<MorphodromeView*>(ChildAt(0)))
+			PostMessage(message, view);
+		return;
+	}
+	BWindow::MessageReceived(message);
+}
+
+bool
+SmartSingleWindow::QuitRequested()
+{
+	Lock();
+	if (quitObserver)
+		quitObserver();
+
+	BRect frame = Frame();
+	frame.PrintToStream();
+	fflush(stdout);
+	if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
+		puts("Cannot set frame");
+	else if (PREFSaveSet(gSettings.set) != B_OK)
+		puts("Cannot save settings");
+	fflush(stdout);
+	Unlock();
+
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	return true;
+}
+
+void
+SmartSingleWindow::SetQuitObserver(std::function<void()> observer)
+{
+	quitObserver = std::move(observer);
+}

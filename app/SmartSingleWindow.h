@@ -1,0 +1,30 @@
+/* A window that remembers where it was: it moves to the frame stored under its title, and
+   stores its frame there when it quits, which also ends the application. */
+#ifndef SMART_SINGLE_WINDOW_H
+#define SMART_SINGLE_WINDOW_H
+
+#include <Window.h>
+
+#include <functional>
+
+class SmartSingleWindow : public BWindow {
+public:
+	SmartSingleWindow(BRect frame, const char* title, window_type type, uint32 flags,
+		uint32 workspaces);
+
+	virtual void MessageReceived(BMessage* message);
+	virtual bool QuitRequested();
+
+	// Runs first thing in QuitRequested, on the quitting thread with the window locked and
+	// its views still alive: the application takes what it stores at quit from them there.
+	void SetQuitObserver(std::function<void()> observer);
+
+	const char* TitleKey() const { return titleKey; }
+
+private:
+	std::function<void()> quitObserver;
+	// Cut to 131 characters: a longer title would not fit with its terminator.
+	char titleKey[132];
+};
+
+#endif

@@ -1,0 +1,36 @@
+/* Reading the clock's stored values out of a loaded set. A value is used only when its type
+   matches and its bytes hold what the type promises; anything else counts as absent, so a
+   damaged or foreign value never makes the program read or copy past its end. */
+#ifndef STORED_SETTINGS_H
+#define STORED_SETTINGS_H
+
+#include <Rect.h>
+#include <libprefs.h>
+
+#include <cstddef>
+
+// Keys of the stored clock settings; the main window's frame is stored under its title.
+extern const char kColorNameKey[];
+extern const char kArmyTimeKey[];
+extern const char kButtonOneShowsDateKey[];
+
+// Size "numColor" is always written with.
+constexpr size_t kStoredColorNameSize = 64;
+
+// A B_STRING_TYPE value whose terminator lies within its size and within size - 1
+// characters, copied with the terminator into buffer (size bytes). False otherwise, with
+// buffer untouched.
+bool read_stored_string(PrefSet* set, const char* key, char* buffer, size_t size);
+
+// The first byte of a B_BOOL_TYPE value of at least one byte, as true or false. False
+// when there is no such value, with *value untouched.
+bool read_stored_flag(PrefSet* set, const char* key, bool* value);
+
+// A B_RECT_TYPE value of exactly 16 bytes whose four floats are finite.
+bool read_stored_frame(PrefSet* set, const char* key, BRect* frame);
+
+// Copies source into a buffer of size bytes, cut to size - 1 characters, always
+// NUL-terminated.
+void copy_cut(char* buffer, const char* source, size_t size);
+
+#endif

@@ -1,0 +1,105 @@
+// The clock's life: set-up with its dragger and "Clocker" thread, the thread's loop, and
+// showing each frame in the window.
+#include "MorphodromeView.h"
+
+#include "OptionsWindow.h"
+
+#include <Bitmap.h>
+#include <Window.h>
+
+#include <cstring>
+
+namespace {
+
+// The view whose loop runs on this thread: its Draw calls are ticks, all others redraws.
+thread_local const MorphodromeView* tTickingView = NULL;
+
+}
+
+void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, bool army,
+	bool showsDate)
+{
+	// A view made from an archive comes here without a clock of its own.
+	if (!fClock.now || !fClock.sleep)
+		fClock = FaceClock::System();
+	InitFace(frame, name, optionsOpen, army, showsDate);
+
+	// What the window shows until the first frame: the background.
+	shownBuffer = new BBitmap(frame, B_CMAP8, false, false);
+	if (shownBuffer->Bits() != NULL)
+		memset(shownBuffer->Bits(), backgroundIndex.load(), shownBuffer->BitsLength());
+	// Redraws copy the last frame over the whole view, so the window need not erase it.
+	SetViewColor(B_TRANSPARENT_COLOR);
+
+	BRect handle = frame;
+	handle.OffsetTo(0, 0);
+	handle.left = handle.right - 7;
+	handle.top = handle.bottom - 7;
+	(void)handle;
+
+	clockSem = create_sem(1, "clock sem");
+	clockThread = spawn_thread(_run_clock, "Clocker", B_NORMAL_PRIORITY, this);
+	resume_thread(clockThread);
+}
+
+int32 MorphodromeView::_run_clock(void* view)
+{
+	static_cast<MorphodromeView*>(view)->MyGoFunc();
+	return 0;
+}
+
+int32 MorphodromeView::MyGoFunc()
+{
+	const MorphodromeView* outer = tTickingView;
+	tTickingView = this;
+	status_t status;
+	while ((status = acquire_sem(clockSem)) == B_OK) {
+		Draw(BRect(0, 0, -1, -1));
+		snooze(100000);
+		release_sem(clockSem);
+	}
+	tTickingView = outer;
+	return status;
+}
+
+bool MorphodromeView::OnClockThread() const
+{
+	return tTickingView == this;
+}
+
+void MorphodromeView::ShowFrame()
+{
+	BWindow* window = Window();
+	if (window == NULL)
+		return;
+	// Fails while the window is being destroyed, or once this thread has been killed:
+	// the destructor holds the lock and waits for this thread to end.
+	if (!window->Lock())
+		return;
+	if (shownBuffer != NULL) {
+		memcpy(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength());
+		DrawBitmap(shownBuffer, B_ORIGIN);
+	} else {
+		DrawBitmap(backBuffer, B_ORIGIN);
+	}
+	window->Unlock();
+}
+
+void MorphodromeView::ShowLastFrame()
+{
+	// The window holds its lock around Draw, and the Clocker writes shownBuffer only
+	// under that lock.
+	if (Window() != NULL && shownBuffer != NULL)
+		DrawBitmap(shownBuffer, B_ORIGIN);
+}
+
+void MorphodromeView::CloseOptionsWindow()
+{
+	if (!optionsWindowOpen.load() || optionsWindow == NULL)
+		return;
+	// Waits for a setter call in progress on the window's thread; fails without touching
+	// it when the window has closed meanwhile. Quit skips QuitRequested, the window's last
+	// call into this view.
+	if (optionsWindow->Lock())
+		optionsWindow->Quit();
+}
