@@ -40,6 +40,21 @@ public:
 	// closes an options window that is still open, so that it never reaches this view.
 	virtual ~MorphodromeView();
 
+	// Replicants. The archive constructor reads the options Archive wrote; a missing flag
+	// is false, a missing colour name empty, a name too long for colorName is cut, and
+	// unusable bounds give the usual 224 x 64 face.
+	explicit MorphodromeView(BMessage* archive);
+	virtual status_t Archive(BMessage* archive, bool deep = true) const;
+	// NULL for an archive of another class, or (errno B_BAD_VALUE) one whose bounds or
+	// frame cannot make a view.
+	static BArchivable* Instantiate(BMessage* archive);
+	// Why Instantiate would refuse the archive, or NULL when it would not.
+	static const char* ArchiveProblem(BMessage* archive);
+	// Limits on an archived size (both edges counted) and on any archived coordinate.
+	static constexpr float kMinReplicantSide = 8;
+	static constexpr float kMaxReplicantSide = 4096;
+	static constexpr float kMaxReplicantCoordinate = 16384;
+
 	// Sets up the clock: the face, the dragger in the bottom-right 8 x 8 corner, the
 	// "clock sem" and the running Clocker thread.
 	void InitFunc(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
