@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -179,6 +180,25 @@ TEST_F(ColourIndexTest, SetNumberColorKeepsTheNameAndDerivesBothIndices)
 	EXPECT_EQ(std::string(name), longName.substr(0, 127));
 	view->GetColorName(name, 4);
 	EXPECT_STREQ(name, "xxx");
+}
+
+// The options window renames the colour while the application may be saving it.
+TEST_F(ColourIndexTest, ANameIsNeverSeenHalfWritten)
+{
+	auto view = MakeView("Red");
+	const std::string names[] = {"Red", "LightGoldenrodYellow"};
+	std::thread writer([&] {
+		for (int i = 0; i < 2000; i++)
+			view->SetNumberColor(names[i % 2].c_str());
+	});
+	int torn = 0;
+	for (int i = 0; i < 2000; i++) {
+		char name[128];
+		view->GetColorName(name, sizeof(name));
+		torn += name != names[0] && name != names[1];
+	}
+	writer.join();
+	EXPECT_EQ(torn, 0);
 }
 
 }  // namespace

@@ -1,0 +1,401 @@
+#include <AppDefs.h>
+#include <Bitmap.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <SystemPalette.h>
+#include <View.h>
+#include <Window.h>
+
+#include "../app/GuiTestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+// The window's top-level widget, found by title; NULL while it is not made yet.
+QWidget* WidgetTitled(const char* title)
+{
+	for (QWidget* widget : QApplication::topLevelWidgets()) {
+		if (widget->windowTitle() == QString::fromUtf8(title))
+			return widget;
+	}
+	return nullptr;
+}
+
+class TestWindow : public BWindow {
+public:
+	TestWindow(BRect frame, const char* title, Recorder* recorder, uint32 flags = 0)
+		: BWindow(frame, title, B_TITLED_WINDOW, flags), fRecorder(recorder) {}
+	~TestWindow() override { gone = true; }
+
+	bool QuitRequested() override
+	{
+		BMessage asked(B_QUIT_REQUESTED);
+		fRecorder->Add(&asked);
+		return allowQuit;
+	}
+	void MessageReceived(BMessage* message) override { fRecorder->Add(message); }
+
+	std::atomic<bool> allowQuit{true};
+	static inline std::atomic<bool> gone{false};
+
+private:
+	Recorder* fRecorder;
+};
+
+class TestView : public BView {
+public:
+	TestView(BRect frame, const char* name, uint32 flags = B_WILL_DRAW)
+		: BView(frame, name, B_FOLLOW_NONE, flags) {}
+	~TestView() override { destroyed = true; }
+
+	void Draw(BRect) override
+	{
+		draws++;
+		drawThread = find_thread(NULL);
+		lockedInDraw = Window() != NULL && Window()->IsLocked();
+		if (bitmap != nullptr)
+			DrawBitmap(bitmap, B_ORIGIN);
+	}
+	void MouseDown(BPoint where) override
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		downAt = where;
+		downThread = find_thread(NULL);
+		GetMouse(&mouseAt, &mouseButtons, false);
+		downs++;
+	}
+
+	std::atomic<int> draws{0};
+	std::atomic<thread_id> drawThread{-1};
+	std::atomic<bool> lockedInDraw{false};
+	BBitmap* bitmap = nullptr;
+	std::mutex lock;
+	BPoint downAt, mouseAt;
+	uint32 mouseButtons = 0;
+	thread_id downThread = -1;
+	std::atomic<int> downs{0};
+	static inline std::atomic<bool> destroyed{false};
+};
+
+class WindowTest : public GuiTest {
+protected:
+	void SetUp() override
+	{
+		GuiTest::SetUp();
+		TestWindow::gone = false;
+		TestView::destroyed = false;
+	}
+
+	// Posts a marker and waits for the window to handle it, so that everything posted
+	// before has been dispatched.
+	bool Settle(BWindow* window, Recorder* recorder)
+	{
+		size_t before = recorder->CountOf('sync');
+		BMessenger(window).SendMessage('sync');
+		return WaitFor([&] { return recorder->CountOf('sync') == before + 1; });
+	}
+
+	// Quits a window that may still be there.
+	void Close(BWindow* window)
+	{
+		if (window->Lock())
+			window->Quit();
+	}
+};
+
+TEST_F(WindowTest, FrameIsTheContentAreaWithInclusiveEdges)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(50, 50, 274, 114), "Frame", &recorder, B_NOT_RESIZABLE);
+	EXPECT_EQ(window->Frame(), BRect(50, 50, 274, 114));
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 224, 64));
+	EXPECT_TRUE(window->IsHidden());
+	window->Show();
+	EXPECT_FALSE(window->IsHidden());
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] {
+		widget = WidgetTitled("Frame");
+		return widget != nullptr && widget->isVisible();
+	}));
+	EXPECT_EQ(widget->geometry(), QRect(50, 50, 225, 65));
+
+	struct Move {
+		BPoint to;
+		BRect frame;
+	};
+	for (Move move : {Move{BPoint(100, 120), BRect(100, 120, 324, 184)},
+			 Move{BPoint(300, 5), BRect(300, 5, 524, 69)}}) {
+		ASSERT_TRUE(window->Lock());
+		window->MoveTo(move.to);
+		// Known at once, before the display has done it.
+		EXPECT_EQ(window->Frame(), move.frame);
+		window->Unlock();
+		ASSERT_TRUE(WaitFor([&] { return widget->geometry().topLeft() == QPoint(move.to.x, move.to.y); }, 1000000))
+			<< widget->geometry().x() << "," << widget->geometry().y();
+		EXPECT_EQ(widget->geometry().size(), QSize(225, 65));
+		EXPECT_EQ(window->Frame(), move.frame);
+	}
+
+	// Off the screen: the window keeps what it was told (the platform may clamp it).
+	ASSERT_TRUE(window->Lock());
+	window->MoveTo(-3000, 5);
+	EXPECT_EQ(window->Frame(), BRect(-3000, 5, -2776, 69));
+	window->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return widget->geometry().x() < -2000; }));
+
+	// The window follows a move the user makes.
+	widget->setGeometry(10, 20, 225, 65);
+	ASSERT_TRUE(WaitFor([&] { return window->Frame().LeftTop() == BPoint(10, 20); }));
+	EXPECT_EQ(window->Frame(), BRect(10, 20, 234, 84));
+	Close(window);
+}
+
+TEST_F(WindowTest, CloseBoxAsksTheWindowOnItsThread)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(10, 10, 109, 59), "Closing", &recorder);
+	auto* view = new TestView(BRect(0, 0, 49, 49), "child");
+	window->AddChild(view);
+	window->Show();
+	BMessenger messenger(window);
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Closing")) != nullptr && widget->isVisible(); }));
+
+	// Refused: the window stays, with its widget.
+	window->allowQuit = false;
+	widget->close();
+	ASSERT_TRUE(WaitFor([&] { return recorder.CountOf(B_QUIT_REQUESTED) == 1; }));
+	EXPECT_EQ(recorder.Records()[0].thread, window->Thread());
+	ASSERT_TRUE(Settle(window, &recorder));
+	EXPECT_TRUE(messenger.IsValid());
+	EXPECT_FALSE(TestWindow::gone);
+	EXPECT_EQ(WidgetTitled("Closing"), widget);
+
+	// Accepted: the window, its view and its widget go.
+	window->allowQuit = true;
+	widget->close();
+	// The window's destructor runs first, then the views go, then the looper.
+	ASSERT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+	EXPECT_TRUE(TestWindow::gone);
+	EXPECT_TRUE(TestView::destroyed);
+	EXPECT_TRUE(WaitFor([&] { return WidgetTitled("Closing") == nullptr; }));
+	EXPECT_EQ(fApp->CountWindows(), 0);
+}
+
+TEST_F(WindowTest, ApplicationQuitAsksEveryWindow)
+{
+	Recorder first, second;
+	auto* keeper = new TestWindow(BRect(0, 0, 99, 99), "Keeper", &first);
+	auto* leaver = new TestWindow(BRect(0, 0, 99, 99), "Leaver", &second);
+	keeper->Show();
+	leaver->Show();
+	ASSERT_EQ(fApp->CountWindows(), 2);
+	BMessenger keeperMessenger(keeper), leaverMessenger(leaver);
+
+	keeper->allowQuit = false;
+	// Asked in order: the first refuses, so the application stays and nothing quits.
+	EXPECT_FALSE(fApp->QuitRequested());
+	EXPECT_EQ(first.CountOf(B_QUIT_REQUESTED), 1u);
+	EXPECT_EQ(second.CountOf(B_QUIT_REQUESTED), 0u);
+	EXPECT_TRUE(keeperMessenger.IsValid());
+	EXPECT_TRUE(leaverMessenger.IsValid());
+
+	keeper->allowQuit = true;
+	EXPECT_TRUE(fApp->QuitRequested());
+	EXPECT_FALSE(keeperMessenger.IsValid());
+	EXPECT_FALSE(leaverMessenger.IsValid());
+	EXPECT_EQ(fApp->CountWindows(), 0);
+}
+
+TEST_F(WindowTest, ApplicationQuitMessageEndsRunAfterTheWindowsQuit)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(0, 0, 99, 99), "Running", &recorder);
+	window->AddChild(new TestView(BRect(0, 0, 9, 9), "child"));
+	window->Show();
+	std::thread([] { be_app->PostMessage(B_QUIT_REQUESTED); }).detach();
+	fApp->Run();
+	EXPECT_TRUE(TestWindow::gone);
+	EXPECT_TRUE(TestView::destroyed);
+}
+
+TEST_F(WindowTest, CommandShortcutDeliversItsMessageToTheWindow)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(0, 0, 99, 99), "Keys", &recorder);
+	window->AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
+	window->AddShortcut('q', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage('shfq'));
+	EXPECT_TRUE(window->HasShortcut('a', 0));
+	window->Show();
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Keys")) != nullptr; }));
+
+	struct Press {
+		Qt::Key key;
+		Qt::KeyboardModifiers modifiers;
+		const char* text;
+		uint32 expected;
+	};
+	const Press presses[] = {
+		{Qt::Key_A, Qt::ControlModifier, "\x01", B_ABOUT_REQUESTED},
+		{Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01", 0},
+		{Qt::Key_A, Qt::NoModifier, "a", 0},
+		{Qt::Key_A, Qt::AltModifier, "a", 0},
+		{Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "\x11", 'shfq'},
+		{Qt::Key_Q, Qt::ControlModifier, "\x11", 0},
+	};
+	for (const Press& press : presses) {
+		SCOPED_TRACE(press.key);
+		size_t before = recorder.Count();
+		QKeyEvent event(QEvent::KeyPress, press.key, press.modifiers, QString::fromLatin1(press.text));
+		QApplication::sendEvent(widget, &event);
+		// The key press posts the shortcut's message behind the first marker.
+		ASSERT_TRUE(Settle(window, &recorder));
+		ASSERT_TRUE(Settle(window, &recorder));
+		std::vector<Record> records = recorder.Records();
+		records.erase(records.begin(), records.begin() + before);
+		// What arrived besides the marker.
+		std::vector<uint32> arrived;
+		for (const Record& record : records) {
+			if (record.what != 'sync')
+				arrived.push_back(record.what);
+		}
+		if (press.expected != 0) {
+			ASSERT_EQ(arrived, std::vector<uint32>{press.expected});
+			EXPECT_EQ(records[0].thread, window->Thread());
+		} else {
+			EXPECT_TRUE(arrived.empty());
+		}
+	}
+	Close(window);
+}
+
+TEST_F(WindowTest, DrawBitmapShowsTheColourMapEntriesWithoutRedrawing)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(20, 20, 59, 39), "Pixels", &recorder);
+	auto* view = new TestView(BRect(10, 5, 29, 14), "canvas");
+	BBitmap bitmap(BRect(0, 0, 19, 9), B_CMAP8);
+	uint8* bits = (uint8*)bitmap.Bits();
+	for (int32 y = 0; y < 10; y++) {
+		for (int32 x = 0; x < 20; x++)
+			bits[y * bitmap.BytesPerRow() + x] = (uint8)(y * 20 + x);
+	}
+	view->bitmap = &bitmap;
+	window->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(WaitFor([&] { return view->draws.load() >= 1; }));
+	EXPECT_EQ(view->drawThread, window->Thread());
+	EXPECT_TRUE(view->lockedInDraw);
+
+	QWidget* widget = WidgetTitled("Pixels");
+	ASSERT_NE(widget, nullptr);
+	auto pixel = [&](int x, int y) { return widget->grab().toImage().pixel(x, y) & 0xffffff; };
+	auto entry = [](uint8 index) {
+		const rgb_color& c = kSystemPalette[index];
+		return (uint32)(c.red << 16 | c.green << 8 | c.blue);
+	};
+	ASSERT_TRUE(WaitFor([&] { return pixel(10, 5) == entry(0); }));
+	for (auto [x, y] : {std::pair{0, 0}, {5, 3}, {19, 9}, {7, 8}})
+		EXPECT_EQ(pixel(10 + x, 5 + y), entry((uint8)(y * 20 + x))) << x << "," << y;
+	// Around the view: the top view's colour, white.
+	EXPECT_EQ(pixel(9, 5), 0xffffffu);
+	EXPECT_EQ(pixel(30, 15), 0xffffffu);
+
+	// Another thread that holds the lock draws; the screen follows without a new Draw.
+	for (int32 i = 0; i < bitmap.BitsLength(); i++)
+		bits[i] = 42;
+	std::thread([&] {
+		ASSERT_TRUE(window->Lock());
+		view->DrawBitmap(&bitmap, B_ORIGIN);
+		window->Unlock();
+	}).join();
+	ASSERT_TRUE(WaitFor([&] { return pixel(15, 10) == entry(42); }));
+	// A repaint that asked for a Draw would have been posted by now; the marker follows it.
+	ASSERT_TRUE(Settle(window, &recorder));
+	EXPECT_EQ(view->draws, 1);
+
+	// Invalidate asks for exactly one more.
+	ASSERT_TRUE(window->Lock());
+	view->Invalidate();
+	view->Invalidate(BRect(0, 0, 3, 3));
+	window->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return view->draws == 2; }));
+	ASSERT_TRUE(Settle(window, &recorder));
+	EXPECT_EQ(view->draws, 2);
+
+	ASSERT_TRUE(window->Lock());
+	view->bitmap = nullptr;
+	window->Quit();
+}
+
+TEST_F(WindowTest, MousePressReachesTheViewUnderThePointerInViewCoordinates)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(50, 60, 149, 139), "Mouse", &recorder);
+	auto* outer = new TestView(BRect(10, 20, 79, 69), "outer");
+	auto* inner = new TestView(BRect(5, 5, 24, 24), "inner");
+	outer->AddChild(inner);
+	window->AddChild(outer);
+	window->Show();
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Mouse")) != nullptr && widget->isVisible(); }));
+	EXPECT_EQ(window->FindView(BPoint(16, 26)), inner);
+	EXPECT_EQ(window->FindView(BPoint(40, 50)), outer);
+	EXPECT_EQ(window->FindView(BPoint(2, 2)), nullptr);
+	EXPECT_EQ(window->FindView("inner"), inner);
+
+	struct Click {
+		QPoint at;
+		TestView* view;
+		BPoint expected;
+	};
+	for (Click click : {Click{QPoint(40, 50), outer, BPoint(30, 30)},
+			 Click{QPoint(17, 28), inner, BPoint(2, 3)}}) {
+		int before = click.view->downs;
+		QPointF global = QPointF(widget->mapToGlobal(click.at));
+		QMouseEvent press(QEvent::MouseButtonPress, QPointF(click.at), global, Qt::LeftButton,
+			Qt::LeftButton, Qt::NoModifier);
+		QApplication::sendEvent(widget, &press);
+		ASSERT_TRUE(WaitFor([&] { return click.view->downs == before + 1; }));
+		std::lock_guard<std::mutex> guard(click.view->lock);
+		EXPECT_EQ(click.view->downAt, click.expected);
+		EXPECT_EQ(click.view->downThread, window->Thread());
+		EXPECT_EQ(click.view->mouseAt, click.expected);
+		EXPECT_EQ(click.view->mouseButtons, (uint32)B_PRIMARY_MOUSE_BUTTON);
+		QMouseEvent release(QEvent::MouseButtonRelease, QPointF(click.at), global, Qt::LeftButton,
+			Qt::NoButton, Qt::NoModifier);
+		QApplication::sendEvent(widget, &release);
+	}
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 2)), BPoint(50 + 10 + 5 + 1, 60 + 20 + 5 + 2));
+	EXPECT_EQ(inner->ConvertFromScreen(BPoint(66, 87)), BPoint(1, 2));
+	EXPECT_EQ(outer->ConvertToScreen(BRect(0, 0, 9, 9)), BRect(60, 80, 69, 89));
+	window->Quit();
+}
+
+TEST_F(WindowTest, ViewsAreHandlersOfTheirWindowAndLeaveWithIt)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(0, 0, 99, 99), "Tree", &recorder);
+	auto* view = new TestView(BRect(0, 0, 9, 9), "view");
+	window->AddChild(view);
+	EXPECT_EQ(view->Window(), window);
+	EXPECT_EQ(view->Looper(), window);
+	EXPECT_EQ(window->ChildAt(0), view);
+	EXPECT_EQ(window->CountChildren(), 1);
+	EXPECT_TRUE(window->RemoveChild(view));
+	EXPECT_EQ(view->Window(), nullptr);
+	EXPECT_EQ(view->Looper(), nullptr);
+	EXPECT_EQ(window->CountChildren(), 0);
+	window->AddChild(view);
+	window->Quit();
+	EXPECT_TRUE(TestWindow::gone);
+	EXPECT_TRUE(TestView::destroyed);
+}
+
+}
