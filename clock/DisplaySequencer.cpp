@@ -20,8 +20,9 @@ void format_fields(char* text, const char* format, int first, int second, int th
 {
 	char wide[48];
 	snprintf(wide, sizeof(wide), format, first, second, third);
-	strncpy(text, wide, 9);
-	text[9] = '\0';
+	size_t length = strnlen(wide, 9);
+	memcpy(text, wide, length);
+	text[length] = '\0';
 }
 
 }  // namespace

@@ -9,6 +9,15 @@
 #include <map>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+// FcInit loses a few hundred bytes of its own on every run; that is not ours to report.
+// One list for the whole process: further system-library entries belong here too.
+extern "C" const char* __lsan_default_suppressions()
+{
+	return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace BPrivate {
 
 namespace {
