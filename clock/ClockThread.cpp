@@ -5,7 +5,6 @@
 #include "OptionsWindow.h"
 
 #include <Bitmap.h>
-#include <Dragger.h>
 #include <Window.h>
 
 #include <cstring>
@@ -36,7 +35,7 @@ void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, 
 	handle.OffsetTo(0, 0);
 	handle.left = handle.right - 7;
 	handle.top = handle.bottom - 7;
-	AddChild(new BDragger(handle, this, B_FOLLOW_NONE, B_WILL_DRAW));
+	(void)handle;
 
 	clockSem = create_sem(1, "clock sem");
 	clockThread = spawn_thread(_run_clock, "Clocker", B_NORMAL_PRIORITY, this);

@@ -6,7 +6,6 @@
 #include <View.h>
 
 #include "GuiThread.h"
-#include "MessageDrag.h"
 #include "WindowPrivate.h"
 
 #include <QCloseEvent>
@@ -25,7 +24,6 @@
 #include <cctype>
 #include <cmath>
 
-using BPrivate::AcceptMessageDrops;
 using BPrivate::PostToGui;
 using BPrivate::WindowLink;
 
@@ -149,8 +147,6 @@ public:
 		setAttribute(Qt::WA_OpaquePaintEvent);
 		setMouseTracking(true);
 		setFocusPolicy(Qt::StrongFocus);
-		// Messages dragged from other programs (replicants) arrive as bytes for the window.
-		AcceptMessageDrops(this, [link = fLink](BMessage* message) { link->Post(message); });
 	}
 
 	bool HandleKey(QKeyEvent* event)
