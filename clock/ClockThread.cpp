@@ -5,6 +5,7 @@
 #include "OptionsWindow.h"
 
 #include <Bitmap.h>
+#include <Dragger.h>
 #include <Window.h>
 
 #include <cstring>
@@ -35,7 +36,7 @@ void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, 
 	handle.OffsetTo(0, 0);
 	handle.left = handle.right - 7;
 	handle.top = handle.bottom - 7;
-	(void)handle;
+	AddChild(new BDragger(handle, this, B_FOLLOW_NONE, B_WILL_DRAW));
 
 	clockSem = create_sem(1, "clock sem");
 	clockThread = spawn_thread(_run_clock, "Clocker", B_NORMAL_PRIORITY, this);

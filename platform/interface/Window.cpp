@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include "GuiThread.h"
+#include "MessageDrag.h"
 #include "WindowPrivate.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <cctype>
 #include <cmath>
 
+using BPrivate::AcceptMessageDrops;
 using BPrivate::PostToGui;
 using BPrivate::WindowLink;
 
@@ -147,6 +149,8 @@ public:
 		setAttribute(Qt::WA_OpaquePaintEvent);
 		setMouseTracking(true);
 		setFocusPolicy(Qt::StrongFocus);
+		// Messages dragged from other programs (replicants) arrive as bytes for the window.
+		AcceptMessageDrops(this, [link = fLink](BMessage* message) { link->Post(message); });
 	}
 
 	bool HandleKey(QKeyEvent* event)
