@@ -1,0 +1,181 @@
+// The face tool as a user runs it: a real process, a real PNG read back with libpng and
+// compared with the face rendered here for the same second.
+#include <MorphodromeView.h>
+
+#include <Bitmap.h>
+#include <Screen.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+	int status = -1;
+	std::string output;
+};
+
+// Runs the tool in UTC with the given arguments, capturing its stdout and stderr.
+ToolRun run_tool(const std::string& arguments)
+{
+	std::string command = "TZ=UTC '" FACE_TOOL "' " + arguments + " 2>&1";
+	ToolRun run;
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == NULL)
+		return run;
+	char buffer[512];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+		run.output.append(buffer, count);
+	int status = pclose(pipe);
+	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return run;
+}
+
+struct Png {
+	uint32 width = 0, height = 0;
+	int colorType = -1;
+	std::vector<uint8> pixels;
+	std::vector<png_color> palette;
+};
+
+bool read_png(const std::string& path, Png* png)
+{
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == NULL)
+		return false;
+	png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+	png_infop info = png_create_info_struct(reader);
+	if (setjmp(png_jmpbuf(reader))) {
+		png_destroy_read_struct(&reader, &info, NULL);
+		fclose(file);
+		return false;
+	}
+	png_init_io(reader, file);
+	png_read_info(reader, info);
+	png->width = png_get_image_width(reader, info);
+	png->height = png_get_image_height(reader, info);
+	png->colorType = png_get_color_type(reader, info);
+	png_colorp colors;
+	int count = 0;
+	if (png_get_PLTE(reader, info, &colors, &count) != 0)
+		png->palette.assign(colors, colors + count);
+	png->pixels.resize((size_t)png->width * png->height);
+	for (uint32 y = 0; y < png->height; y++)
+		png_read_row(reader, png->pixels.data() + (size_t)y * png->width, NULL);
+	png_destroy_read_struct(&reader, &info, NULL);
+	fclose(file);
+	return true;
+}
+
+class FaceToolTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		std::string pattern = ::testing::TempDir() + "face-tool-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		fDirectory = pattern;
+		setenv("TZ", "UTC", 1);
+		tzset();
+	}
+	void TearDown() override
+	{
+		std::string command = "rm -rf '" + fDirectory + "'";
+		ASSERT_EQ(system(command.c_str()), 0);
+	}
+
+	std::string fDirectory;
+};
+
+TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
+{
+	ToolRun help = run_tool("--help");
+	EXPECT_EQ(help.status, 0);
+	EXPECT_NE(help.output.find("usage: morphodrome-face"), std::string::npos);
+
+	const char* bad[] = {"", "--zoom 0 x.png", "--zoom 17 x.png", "--time 24:00:00 x.png",
+		"--time 12:30 x.png", "--date 2024-13-01 x.png", "--state night x.png",
+		"--frame 11 x.png", "--progress 1.5 x.png", "--frame 1 --progress 0.5 x.png",
+		"--bogus x.png", "a.png b.png", "--color"};
+	for (const char* arguments : bad) {
+		ToolRun run = run_tool(arguments);
+		EXPECT_EQ(run.status, 2) << arguments;
+		EXPECT_NE(run.output.find("usage: morphodrome-face"), std::string::npos) << arguments;
+	}
+}
+
+// 31 December 1999, 23:59:59 UTC, shown as the date.
+TEST_F(FaceToolTest, ElevenFramesSideBySideAreTheFacesOfOneSecond)
+{
+	const std::string path = fDirectory + "/face.png";
+	ToolRun run = run_tool("--date 1999-12-31 --time 23:59:59 --state date --color Blue --zoom 2 '"
+		+ path + "'");
+	ASSERT_EQ(run.status, 0) << run.output;
+	Png png;
+	ASSERT_TRUE(read_png(path, &png));
+	EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_PALETTE);
+	ASSERT_EQ(png.palette.size(), 256u);
+	EXPECT_EQ(png.palette[32].blue, 255);
+	ASSERT_EQ(png.width, 11u * 225 * 2);
+	ASSERT_EQ(png.height, 65u * 2);
+
+	FaceClock clock;
+	clock.now = [] { return (time_t)946684799; };
+	clock.sleep = [](bigtime_t) {};
+	MorphodromeView view(BRect(0, 0, 224, 64), "Blue", false, false, clock);
+	view.SetDisplayState(kStateDate);
+	for (int frame = 0; frame < 11; frame++) {
+		view.Draw(view.Bounds());
+		if (frame == 0) {
+			EXPECT_STREQ(view.NextText(), "01-01-00");
+		}
+		const BBitmap* buffer = view.BackBuffer();
+		const uint8* bits = (const uint8*)buffer->Bits();
+		int32 mismatches = 0;
+		for (int32 y = 0; y < 130; y++) {
+			for (int32 x = 0; x < 450; x++) {
+				uint8 expected = bits[(y / 2) * buffer->BytesPerRow() + x / 2];
+				mismatches += png.pixels[(size_t)y * png.width + frame * 450 + x] != expected;
+			}
+		}
+		EXPECT_EQ(mismatches, 0) << "frame " << frame;
+	}
+}
+
+TEST_F(FaceToolTest, OneFrameAtAGivenProgress)
+{
+	const std::string path = fDirectory + "/half.png";
+	ToolRun run = run_tool("--time 09:59:59 --24 --progress 0.5 '" + path + "'");
+	ASSERT_EQ(run.status, 0) << run.output;
+	Png png;
+	ASSERT_TRUE(read_png(path, &png));
+	ASSERT_EQ(png.width, 225u);
+	ASSERT_EQ(png.height, 65u);
+
+	FaceClock clock;
+	clock.now = [] { return (time_t)1709632799; };  // 5 March 2024, 09:59:59
+	clock.sleep = [](bigtime_t) {};
+	MorphodromeView view(BRect(0, 0, 224, 64), "Black", true, false, clock);
+	view.Draw(view.Bounds());
+	EXPECT_STREQ(view.CurrentText(), "09:59:59");
+	view.PaintFace(BScreen(), view.CurrentText(), view.NextText(), 0.5f);
+	const uint8* bits = (const uint8*)view.BackBuffer()->Bits();
+	for (int32 y = 0; y < 65; y++) {
+		for (int32 x = 0; x < 225; x++)
+			ASSERT_EQ(png.pixels[y * 225 + x], bits[y * view.BackBuffer()->BytesPerRow() + x])
+				<< x << "," << y;
+	}
+
+	ToolRun unwritable = run_tool("'" + fDirectory + "/missing/dir/x.png'");
+	EXPECT_EQ(unwritable.status, 1);
+	EXPECT_NE(unwritable.output.find("missing"), std::string::npos);
+}
+
+}  // namespace
