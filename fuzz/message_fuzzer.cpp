@@ -45,10 +45,15 @@ void exercise(const BMessage& message, int depth)
 		for (int32 j = 0; j < count; j++) {
 			const void* data;
 			ssize_t size;
-			check(message.FindData(name, type, j, &data, &size) == B_OK && size > 0,
+			check(message.FindData(name, type, j, &data, &size) == B_OK && size >= 0,
 				"item not found");
-			if (type == B_STRING_TYPE)
-				check(strlen(message.FindString(name, j)) < (size_t)size, "open string");
+			if (type == B_STRING_TYPE) {
+				// A string is handed out only when it ends inside its item.
+				const char* string = message.FindString(name, j);
+				bool closed = memchr(data, '\0', size) != nullptr;
+				check((string != nullptr) == closed, "string refused or open");
+				check(string == nullptr || strlen(string) < (size_t)size, "open string");
+			}
 			if (type != B_MESSAGE_TYPE || depth >= 4)
 				continue;
 			BMessage child;
@@ -62,6 +67,14 @@ void exercise(const BMessage& message, int depth)
 
 }	// namespace
 
+// The printer walks every item too; its text is not wanted, its reads are.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+	if (freopen("/dev/null", "w", stdout) == nullptr)
+		abort();
+	return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	BMessage message('full');
@@ -71,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		return 0;
 	}
 	exercise(message, 0);
+	message.PrintToStream();
 	return 0;
 }

@@ -133,6 +133,7 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
 status_t BMessage::AddData(const char* name, type_code type, const void* data,
 	ssize_t numBytes, bool isFixedSize, int32 /*count: only a hint*/)
 {
+	// Empty items are read from other writers' messages but, as native ones do, never made.
 	if (name == nullptr || data == nullptr || numBytes <= 0)
 		return B_BAD_VALUE;
 	size_t nameLength = strlen(name);
@@ -152,9 +153,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data,
 		if (field->IsFixedSize() && size != field->ItemSize())
 			return B_BAD_VALUE;
 	}
-	// A message holds nothing its own reader would refuse.
-	if (!BPrivate::item_fits_type(type, static_cast<const char*>(data), size))
-		return B_BAD_VALUE;
+	// Any bytes go under any type code: the typed finders judge them when they are read.
 
 	uint64 growth = (uint64)size + (field != nullptr && field->IsFixedSize() ? 0 : 4);
 	if (field == nullptr) {
@@ -228,8 +227,6 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index,
 		return B_NO_MEMORY;
 	uint32 size = (uint32)numBytes;
 	if (field->IsFixedSize() && size != field->ItemSize())
-		return B_BAD_VALUE;
-	if (!BPrivate::item_fits_type(field->Type(), static_cast<const char*>(data), size))
 		return B_BAD_VALUE;
 	if (!field->IsFixedSize()) {
 		const char* old;
@@ -386,6 +383,9 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
 	status_t status = FindData(name, B_STRING_TYPE, index, &data, &size);
 	if (status != B_OK)
 		return status;
+	// A caller reads up to the NUL, so an item without one is no string.
+	if (!BPrivate::item_fits_type(B_STRING_TYPE, static_cast<const char*>(data), (uint32)size))
+		return B_BAD_DATA;
 	*string = static_cast<const char*>(data);
 	return B_OK;
 }

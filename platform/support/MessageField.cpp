@@ -33,7 +33,8 @@ bool item_fits_type(type_code type, const char* item, uint32 size)
 		case B_RECT_TYPE:
 			return size == 16;
 		case B_STRING_TYPE:
-			return size >= 1 && item[size - 1] == '\0';
+			// A NUL anywhere ends the string: fixed buffers written whole carry junk after it.
+			return size >= 1 && memchr(item, '\0', size) != nullptr;
 		default:
 			return true;
 	}

@@ -32,12 +32,25 @@ void print_code(uint32 code)
 
 void print_message(const BMessage& message, int depth);
 
+void print_raw(type_code type, uint32 size)
+{
+	printf("(type ");
+	print_code(type);
+	printf(", %" PRIu32 " bytes)\n", size);
+}
+
 void print_item(type_code type, const char* data, uint32 size, int depth)
 {
 	auto as = [data](auto value) { memcpy(&value, data, sizeof(value)); return value; };
+	// Items of other writers may be of any size: what does not fit its type prints as bytes.
+	if (!item_fits_type(type, data, size)) {
+		print_raw(type, size);
+		return;
+	}
 	switch (type) {
 		case B_STRING_TYPE:
-			printf("string(\"%.*s\", %" PRIu32 " bytes)\n", (int)size - 1, data, size);
+			printf("string(\"%.*s\", %" PRIu32 " bytes)\n", (int)strnlen(data, size), data,
+				size);
 			return;
 		case B_BOOL_TYPE:
 			printf("bool(%s)\n", data[0] ? "true" : "false");
@@ -82,9 +95,7 @@ void print_item(type_code type, const char* data, uint32 size, int depth)
 			return;
 		}
 		default:
-			printf("(type ");
-			print_code(type);
-			printf(", %" PRIu32 " bytes)\n", size);
+			print_raw(type, size);
 	}
 }
 

@@ -42,8 +42,10 @@ inline void write32(char* p, uint32 v) { memcpy(p, &v, 4); }
 // The hash of the flattened form's field table. x86 writers treat name bytes as signed.
 uint32 hash_name(const char* name, size_t length, bool signedChars = true);
 
-// False when an item cannot be a value of its type (a bool that is not one byte, a string
-// without its NUL...). Unknown types are raw bytes and always pass.
+// False when an item cannot be read as a value of its type (a bool that is not one byte, a
+// string without its NUL...). Unknown types are raw bytes and always pass. A message stores
+// any bytes under any type, as set files of other writers hold them; only the typed readers
+// and the printer ask this.
 bool item_fits_type(type_code type, const char* item, uint32 size);
 
 // One named field. The name lives right behind the object and never moves while the field

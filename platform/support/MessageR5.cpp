@@ -88,6 +88,25 @@ size_t element_size(type_code type)
 	}
 }
 
+// Turning an item around needs to know it is made of the type's numbers: a rect that is not
+// 16 bytes cannot be turned as four floats. Items needing no turning pass whatever they hold.
+bool can_swap(type_code type, uint32 size)
+{
+	switch (type) {
+		case B_INT16_TYPE: case B_UINT16_TYPE:
+			return size == 2;
+		case B_INT32_TYPE: case B_UINT32_TYPE: case B_FLOAT_TYPE: case B_SIZE_TYPE:
+			// R5 machines were 32-bit: a size_t is one word there.
+			return size == 4;
+		case B_INT64_TYPE: case B_UINT64_TYPE: case B_DOUBLE_TYPE: case B_POINT_TYPE:
+			return size == 8;
+		case B_RECT_TYPE:
+			return size == 16;
+		default:
+			return true;
+	}
+}
+
 void swap_item(type_code type, char* item, uint32 size)
 {
 	size_t width = element_size(type);
@@ -111,10 +130,11 @@ status_t add_record(MessageFields& store, const char* name, uint8 nameLength, ui
 		items.assign(data, data + length);
 		for (uint32 i = 0; i < count; i++) {
 			char* item = items.data() + (size_t)i * itemSize;
-			if (!item_fits_type(type, item, itemSize))
-				return B_BAD_VALUE;
-			if (swapped)
+			if (swapped) {
+				if (!can_swap(type, itemSize))
+					return B_BAD_VALUE;
 				swap_item(type, item, itemSize);
+			}
 		}
 	} else {
 		// Every item is a length word and its bytes, padded to a multiple of 8.
@@ -133,10 +153,11 @@ status_t add_record(MessageFields& store, const char* name, uint8 nameLength, ui
 			items.resize(at + 4 + itemSize);
 			write32(items.data() + at, itemSize);
 			memcpy(items.data() + at + 4, item, itemSize);
-			if (!item_fits_type(type, item, itemSize))
-				return B_BAD_VALUE;
-			if (swapped)
+			if (swapped) {
+				if (!can_swap(type, itemSize))
+					return B_BAD_VALUE;
 				swap_item(type, items.data() + at + 4, itemSize);
+			}
 		}
 		if (reader.Has(1))
 			return B_BAD_VALUE;

@@ -53,32 +53,27 @@ FieldHeader read_field_header(const char* p)
 }
 
 // Items of a field as stored: fixed ones evenly sized, variable ones each with a length that
-// together fill the field exactly; every item a plausible value of the field's type.
+// together fill the field exactly. What the bytes mean is left to the typed readers: set files
+// of other writers hold bools of two bytes, strings without their NUL, empty items.
 bool items_are_sound(const FieldHeader& header, const char* items)
 {
-	if (header.count == 0 || header.dataSize == 0)
+	if (header.count == 0)
 		return false;
 	if (header.flags & kFieldFlagFixedSize) {
-		if (header.dataSize % header.count != 0)
-			return false;
-		uint32 itemSize = header.dataSize / header.count;
-		for (uint32 i = 0; i < header.count; i++) {
-			if (!item_fits_type(header.type, items + (uint64)i * itemSize, itemSize))
-				return false;
-		}
-		return true;
+		// Zero-byte items only alone, so that a huge count costs nothing to believe.
+		if (header.dataSize == 0)
+			return header.count == 1;
+		return header.dataSize % header.count == 0;
 	}
-	// Each item takes at least its length word and one byte.
-	if (header.count > header.dataSize / 5)
+	// Each item takes at least its length word.
+	if (header.count > header.dataSize / 4)
 		return false;
 	uint64 offset = 0;
 	for (uint32 i = 0; i < header.count; i++) {
 		if (offset + 4 > header.dataSize)
 			return false;
 		uint32 itemSize = read32(items + offset);
-		if (itemSize == 0 || offset + 4 + itemSize > header.dataSize)
-			return false;
-		if (!item_fits_type(header.type, items + offset + 4, itemSize))
+		if (offset + 4 + itemSize > header.dataSize)
 			return false;
 		offset += 4 + itemSize;
 	}

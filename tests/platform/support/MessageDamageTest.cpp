@@ -127,17 +127,46 @@ TEST(MessageDamageTest, DamagedNativeMessages)
 		{ "variable item running over", [](auto& b) { put32(b, 116 + 5, 4); } },
 		{ "variable item leaving slack", [](auto& b) { put32(b, 116 + 5, 2); b[116 + 10] = 0; } },
 		{ "variable items outnumbering their bytes", [](auto& b) { put32(b, 68 + 8, 2); } },
-		{ "variable item of zero bytes", [](auto& b) { put32(b, 116 + 5, 0); } },
-		{ "string item without NUL", [](auto& b) { b[116 + 11] = '!'; } },
-		{ "int32 of one byte", [](auto& b) {
-			// Turn field 1 into a 1-byte int32.
-			put32(b, 92 + 4, 'LONG');
+		{ "variable item of zero bytes leaving slack", [](auto& b) { put32(b, 116 + 5, 0); } },
+		{ "fixed field of zero bytes with two items",
+			[](auto& b) { put32(b, 92 + 12, 0); put32(b, 92 + 8, 2); } },
+		{ "fixed field of zero bytes with a huge count",
+			[](auto& b) { put32(b, 92 + 12, 0); put32(b, 92 + 8, 0xffffffff); } },
+		{ "zero-byte items outnumbering their length words", [](auto& b) {
+			// "hi" becomes one empty item and three bytes that cannot be a second one.
+			put32(b, 116 + 5, 0);
+			put32(b, 68 + 8, 2);
 		} },
 	};
 	for (const Damage& damage : damages) {
 		std::vector<uint8> bytes = worked_example();
 		damage.apply(bytes);
 		expect_refused(bytes, damage.expected, damage.what);
+	}
+}
+
+// What the bytes of an item mean is no damage: these read, and the typed finders judge them.
+TEST(MessageDamageTest, OddItemsAreNoDamage)
+{
+	const Damage odd[] = {
+		{ "string item without NUL", [](auto& b) { b[116 + 11] = '!'; } },
+		{ "int32 of one byte", [](auto& b) { put32(b, 92 + 4, 'LONG'); } },
+		{ "bool of zero bytes", [](auto& b) { put32(b, 92 + 12, 0); } },
+		{ "variable item of zero bytes", [](auto& b) {
+			// The string field's block shrinks to its name and one empty item.
+			put32(b, 116 + 5, 0);
+			put32(b, 68 + 12, 4);
+		} },
+	};
+	for (const Damage& damage : odd) {
+		std::vector<uint8> bytes = worked_example();
+		damage.apply(bytes);
+		BMessage message;
+		ASSERT_EQ(unflatten(message, bytes), B_OK) << damage.what;
+		EXPECT_EQ(message.CountNames(B_ANY_TYPE), 2) << damage.what;
+		BMessage again;
+		ASSERT_EQ(unflatten(again, flatten(message)), B_OK) << damage.what;
+		EXPECT_EQ(flatten(again), flatten(message)) << damage.what;
 	}
 }
 
@@ -185,13 +214,19 @@ TEST(MessageDamageTest, DamagedR5Messages)
 		{ "name past the end", [](auto& b) { b[26] = 0xff; } },
 		{ "variable item running over", [](auto& b) { put32(b, 31, 5); } },
 		{ "variable item of zero bytes", [](auto& b) { put32(b, 31, 0); } },
-		{ "string item without NUL", [](auto& b) { b[37] = 'x'; } },
 	};
 	for (const Damage& damage : damages) {
 		std::vector<uint8> bytes = r5_example();
 		damage.apply(bytes);
 		expect_refused(bytes, damage.expected, damage.what);
 	}
+	// A string without its NUL is an odd item, not damage.
+	std::vector<uint8> open = r5_example();
+	open[37] = 'x';
+	BMessage message;
+	ASSERT_EQ(unflatten(message, open), B_OK);
+	EXPECT_EQ(message.FindString("name"), nullptr);
+	EXPECT_TRUE(message.FindBool("b"));
 }
 
 TEST(MessageDamageTest, OtherDamagedR5Records)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "MessageTestUtils.h"
@@ -341,6 +342,193 @@ TEST(MessageFlattenTest, TrailingBytesAfterAMessageAreIgnored)
 		BMessage message;
 		ASSERT_EQ(unflatten(message, bytes), B_OK);
 		EXPECT_STREQ(message.FindString("name"), "hi");
+	}
+}
+
+// A field as another writer may have stored it: any bytes under any type.
+struct RawField {
+	const char* name;
+	type_code type;
+	bool fixed;
+	std::vector<std::vector<uint8>> items;
+};
+
+// The native layout written out field by field, chains in ascending field order.
+std::vector<uint8> native_message(uint32 what, const std::vector<RawField>& fields)
+{
+	std::vector<uint8> headers, data;
+	int32 buckets[5] = { -1, -1, -1, -1, -1 };
+	std::vector<int32> next(fields.size(), -1);
+	for (size_t i = fields.size(); i-- > 0;) {
+		uint32 bucket = BPrivate::hash_name(fields[i].name, strlen(fields[i].name)) % 5;
+		next[i] = buckets[bucket];
+		buckets[bucket] = (int32)i;
+	}
+	auto put = [](std::vector<uint8>& to, uint32 value, size_t width) {
+		to.insert(to.end(), (uint8*)&value, (uint8*)&value + width);
+	};
+	for (size_t i = 0; i < fields.size(); i++) {
+		const RawField& field = fields[i];
+		std::vector<uint8> items;
+		for (const std::vector<uint8>& item : field.items) {
+			if (!field.fixed)
+				put(items, item.size(), 4);
+			items.insert(items.end(), item.begin(), item.end());
+		}
+		size_t nameLength = strlen(field.name) + 1;
+		put(headers, field.fixed ? 3 : 1, 2);
+		put(headers, nameLength, 2);
+		put(headers, field.type, 4);
+		put(headers, field.items.size(), 4);
+		put(headers, items.size(), 4);
+		put(headers, data.size(), 4);
+		put(headers, next[i], 4);
+		data.insert(data.end(), field.name, field.name + nameLength);
+		data.insert(data.end(), items.begin(), items.end());
+	}
+	std::vector<uint8> bytes;
+	put(bytes, '1FMH', 4);
+	put(bytes, what, 4);
+	put(bytes, 1, 4);
+	for (int i = 0; i < 6; i++)
+		put(bytes, (uint32)-1, 4);
+	put(bytes, data.size(), 4);
+	put(bytes, fields.size(), 4);
+	put(bytes, 5, 4);
+	for (int32 bucket : buckets)
+		put(bytes, bucket, 4);
+	bytes.insert(bytes.end(), headers.begin(), headers.end());
+	bytes.insert(bytes.end(), data.begin(), data.end());
+	return bytes;
+}
+
+// Set files of other writers: one odd value must not cost the others.
+TEST(MessageFlattenTest, OddItemsOfOtherWritersRead)
+{
+	using Find = std::function<status_t(const BMessage&)>;
+	struct Case {
+		RawField field;
+		Find find;
+		status_t expected;
+	};
+	std::vector<uint8> color(64, 'c');
+	float corners[3] = { 1, 2, 3 };
+	std::vector<uint8> frame((uint8*)corners, (uint8*)corners + 12);
+	const Case cases[] = {
+		{ { "armytime", B_BOOL_TYPE, true, { { 0, 1 } } },
+			[](const BMessage& m) { bool v; return m.FindBool("armytime", &v); }, B_BAD_DATA },
+		{ { "nothing", B_BOOL_TYPE, true, { {} } },
+			[](const BMessage& m) { bool v; return m.FindBool("nothing", &v); }, B_BAD_DATA },
+		{ { "Morphodrome", B_RECT_TYPE, true, { frame } },
+			[](const BMessage& m) { BRect v; return m.FindRect("Morphodrome", &v); },
+			B_BAD_DATA },
+		{ { "numColor", B_STRING_TYPE, false, { color } },
+			[](const BMessage& m) { const char* v; return m.FindString("numColor", &v); },
+			B_BAD_DATA },
+		{ { "blank", B_STRING_TYPE, false, { {} } },
+			[](const BMessage& m) -> status_t {
+				return m.FindString("blank") ? B_OK : B_BAD_DATA;
+			},
+			B_BAD_DATA },
+		{ { "short", B_INT32_TYPE, true, { { 7, 0 } } },
+			[](const BMessage& m) { int32 v; return m.FindInt32("short", &v); }, B_BAD_DATA },
+		{ { "strings", B_STRING_TYPE, false, { { 'a', 0 }, {}, { 'b', 0 } } },
+			[](const BMessage& m) -> status_t {
+				// The empty item is refused, its neighbours are not.
+				const char* v;
+				const char* first = m.FindString("strings", 0);
+				const char* last = m.FindString("strings", 2);
+				if (first == nullptr || last == nullptr || strcmp(first, "a") != 0
+					|| strcmp(last, "b") != 0)
+					return B_ERROR;
+				return m.FindString("strings", 1, &v);
+			}, B_BAD_DATA },
+		{ { "kept", B_BOOL_TYPE, true, { { 1 } } },
+			[](const BMessage& m) -> status_t { return m.FindBool("kept") ? B_OK : B_ERROR; },
+			B_OK },
+	};
+	std::vector<RawField> fields;
+	for (const Case& c : cases)
+		fields.push_back(c.field);
+	std::vector<uint8> bytes = native_message('sett', fields);
+
+	BMessage message;
+	ASSERT_EQ(unflatten(message, bytes), B_OK);
+	EXPECT_EQ(message.what, (uint32)'sett');
+	EXPECT_EQ(flatten(message), bytes);
+	for (const Case& c : cases) {
+		const RawField& field = c.field;
+		for (size_t i = 0; i < field.items.size(); i++) {
+			const void* data;
+			ssize_t size;
+			ASSERT_EQ(message.FindData(field.name, field.type, i, &data, &size), B_OK)
+				<< field.name;
+			EXPECT_EQ(std::vector<uint8>((const uint8*)data, (const uint8*)data + size),
+				field.items[i]) << field.name << " item " << i;
+		}
+		EXPECT_EQ(c.find(message), c.expected) << field.name;
+	}
+	// Copies and the value forms are as safe.
+	BMessage copy(message);
+	EXPECT_EQ(flatten(copy), bytes);
+	EXPECT_FALSE(copy.FindBool("nothing"));
+	EXPECT_EQ(copy.FindRect("Morphodrome"), BRect());
+	EXPECT_EQ(copy.FindString("numColor"), nullptr);
+}
+
+TEST(MessageFlattenTest, ZeroByteFixedItemsStandOnlyAlone)
+{
+	// A huge count of empty items would be free to claim and costly to walk.
+	for (uint32 count : { 2u, 1000u, 0xffffffffu }) {
+		std::vector<uint8> bytes = native_message('zero', { { "z", B_RAW_TYPE, true, { {} } } });
+		memcpy(&bytes[68 + 8], &count, 4);
+		BMessage message;
+		message.AddInt32("old", 1);
+		EXPECT_EQ(unflatten(message, bytes), B_BAD_VALUE) << count;
+		EXPECT_TRUE(message.IsEmpty());
+	}
+}
+
+// Byte order is turned only where the item is made of its type's numbers.
+TEST(MessageFlattenTest, R5OddItemsReadWhereTheyNeedNoTurning)
+{
+	float corners[3] = { 1, 2, 3 };
+	std::vector<uint8> frame((uint8*)corners, (uint8*)corners + 12);
+	std::vector<uint8> open = { 'R', 'e', 'd' };
+	for (bool bigEndian : { false, true }) {
+		SCOPED_TRACE(bigEndian ? "big" : "little");
+		R5Writer loose(bigEndian, 'odd ');
+		loose.Field("flag", B_BOOL_TYPE, true, false, { { 0, 1 } });
+		loose.Field("color", B_STRING_TYPE, false, false, { open });
+		BMessage message;
+		ASSERT_EQ(unflatten(message, loose.Finish()), B_OK);
+		const void* data;
+		ssize_t size;
+		ASSERT_EQ(message.FindData("flag", B_BOOL_TYPE, &data, &size), B_OK);
+		EXPECT_EQ(size, 2);
+		bool flag;
+		EXPECT_EQ(message.FindBool("flag", &flag), B_BAD_DATA);
+		ASSERT_EQ(message.FindData("color", B_STRING_TYPE, &data, &size), B_OK);
+		EXPECT_EQ(std::vector<uint8>((const uint8*)data, (const uint8*)data + size), open);
+		EXPECT_EQ(message.FindString("color"), nullptr);
+
+		for (type_code type : { B_RECT_TYPE, B_INT32_TYPE, B_POINT_TYPE }) {
+			R5Writer odd(bigEndian, 'odd ');
+			odd.Field("frame", type, true, false, { frame }, 4);
+			BMessage read;
+			status_t status = unflatten(read, odd.Finish());
+			if (bigEndian) {
+				EXPECT_EQ(status, B_BAD_VALUE) << "12 bytes cannot be turned";
+				EXPECT_TRUE(read.IsEmpty());
+				continue;
+			}
+			ASSERT_EQ(status, B_OK);
+			ASSERT_EQ(read.FindData("frame", type, &data, &size), B_OK);
+			EXPECT_EQ(std::vector<uint8>((const uint8*)data, (const uint8*)data + size), frame);
+			BRect rect;
+			EXPECT_EQ(read.FindRect("frame", &rect), type == B_RECT_TYPE ? B_BAD_DATA
+				: B_BAD_TYPE);
+		}
 	}
 }
 

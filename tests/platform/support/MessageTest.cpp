@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "MessageTestUtils.h"
@@ -116,7 +117,6 @@ TEST(MessageTest, AddDataEnforcesFieldRules)
 	ASSERT_EQ(message.AddData("fixed", B_INT32_TYPE, &value, sizeof(value)), B_OK);
 	std::string longest(B_FIELD_NAME_LENGTH, 'n');
 	std::string tooLong(B_FIELD_NAME_LENGTH + 1, 'n');
-	const char unterminated[3] = { 'a', 'b', 'c' };
 	const uint8 raw[8] = {};
 	ASSERT_EQ(message.AddData("raw", B_RAW_TYPE, raw, 2), B_OK);
 	struct Case { const char* what; status_t result; status_t expected; };
@@ -132,11 +132,6 @@ TEST(MessageTest, AddDataEnforcesFieldRules)
 		{ "name of 256 characters", message.AddInt8(tooLong.c_str(), 1), B_BAD_VALUE },
 		{ "name of 255 characters", message.AddInt8(longest.c_str(), 1), B_OK },
 		{ "empty name", message.AddInt8("", 1), B_OK },
-		{ "bool of two bytes", message.AddData("b", B_BOOL_TYPE, raw, 2), B_BAD_VALUE },
-		{ "int32 of eight bytes", message.AddData("l", B_INT32_TYPE, raw, 8), B_BAD_VALUE },
-		{ "rect of eight bytes", message.AddData("r", B_RECT_TYPE, raw, 8), B_BAD_VALUE },
-		{ "string without NUL",
-			message.AddData("s", B_STRING_TYPE, unterminated, 3, false), B_BAD_VALUE },
 		{ "null string", message.AddString("s", nullptr), B_BAD_VALUE },
 		{ "null message", message.AddMessage("m", nullptr), B_BAD_VALUE },
 	};
@@ -147,6 +142,82 @@ TEST(MessageTest, AddDataEnforcesFieldRules)
 	int32 count;
 	ASSERT_EQ(message.GetInfo("fixed", nullptr, &count), B_OK);
 	EXPECT_EQ(count, 1);
+}
+
+// Items of any size go under any type code; the typed finders refuse what is not their type.
+TEST(MessageTest, AnyBytesGoUnderAnyType)
+{
+	BMessage message;
+	const uint8 pair[2] = { 0, 1 };
+	const int32 number = 0x01020304;
+	const float frame[3] = { 1, 2, 3 };
+	const char unterminated[3] = { 'a', 'b', 'c' };
+	const char junkAfterNul[6] = { 'B', 'l', 'u', 'e', '\0', 'x' };
+	struct Case {
+		const char* name;
+		type_code type;
+		const void* data;
+		ssize_t size;
+		bool fixed;
+		std::function<status_t(const BMessage&)> find;
+	};
+	const Case cases[] = {
+		{ "bool2", B_BOOL_TYPE, pair, 2, true,
+			[](const BMessage& m) { bool v; return m.FindBool("bool2", &v); } },
+		{ "bool4", B_BOOL_TYPE, &number, 4, true,
+			[](const BMessage& m) { bool v; return m.FindBool("bool4", &v); } },
+		{ "int32of2", B_INT32_TYPE, pair, 2, true,
+			[](const BMessage& m) { int32 v; return m.FindInt32("int32of2", &v); } },
+		{ "rect12", B_RECT_TYPE, frame, 12, true,
+			[](const BMessage& m) { BRect v; return m.FindRect("rect12", &v); } },
+		{ "point4", B_POINT_TYPE, &number, 4, true,
+			[](const BMessage& m) { BPoint v; return m.FindPoint("point4", &v); } },
+		{ "open", B_STRING_TYPE, unterminated, 3, false,
+			[](const BMessage& m) { const char* v; return m.FindString("open", &v); } },
+	};
+	for (const Case& c : cases)
+		ASSERT_EQ(message.AddData(c.name, c.type, c.data, c.size, c.fixed), B_OK) << c.name;
+	ASSERT_EQ(message.AddData("junk", B_STRING_TYPE, junkAfterNul, 6, false), B_OK);
+
+	BMessage read;
+	ASSERT_EQ(unflatten(read, flatten(message)), B_OK);
+	EXPECT_EQ(flatten(read), flatten(message));
+	for (const BMessage* m : { &message, &read }) {
+		for (const Case& c : cases) {
+			const void* data;
+			ssize_t size;
+			ASSERT_EQ(m->FindData(c.name, c.type, 0, &data, &size), B_OK) << c.name;
+			ASSERT_EQ(size, c.size) << c.name;
+			EXPECT_EQ(memcmp(data, c.data, size), 0) << c.name;
+			EXPECT_EQ(c.find(*m), B_BAD_DATA) << c.name;
+		}
+		EXPECT_FALSE(m->FindBool("bool2"));
+		EXPECT_EQ(m->FindInt32("int32of2"), 0);
+		EXPECT_EQ(m->FindRect("rect12"), BRect());
+		EXPECT_EQ(m->FindString("open"), nullptr);
+		// A NUL inside the item ends the string even when junk follows it.
+		EXPECT_STREQ(m->FindString("junk"), "Blue");
+	}
+
+	// The size a fixed field was made with still holds; zero bytes are still refused.
+	EXPECT_EQ(message.AddData("bool2", B_BOOL_TYPE, pair, 1), B_BAD_VALUE);
+	EXPECT_EQ(message.AddData("fresh", B_BOOL_TYPE, pair, 0), B_BAD_VALUE);
+	EXPECT_EQ(message.ReplaceData("bool2", B_BOOL_TYPE, 0, pair, 1), B_BAD_VALUE);
+	const uint8 swapped[2] = { 1, 0 };
+	ASSERT_EQ(message.ReplaceData("bool2", B_BOOL_TYPE, 0, swapped, 2), B_OK);
+	ASSERT_EQ(message.AddData("bool2", B_BOOL_TYPE, pair, 2), B_OK);
+	int32 count;
+	ASSERT_EQ(message.GetInfo("bool2", nullptr, &count), B_OK);
+	EXPECT_EQ(count, 2);
+
+	// A string item replaced by bytes without a NUL stops being a string, its neighbours not.
+	message.AddString("list", "one");
+	message.AddString("list", "two");
+	ASSERT_EQ(message.ReplaceData("list", B_STRING_TYPE, 0, unterminated, 3), B_OK);
+	const char* string = "untouched";
+	EXPECT_EQ(message.FindString("list", 0, &string), B_BAD_DATA);
+	EXPECT_STREQ(string, "untouched");
+	EXPECT_STREQ(message.FindString("list", 1), "two");
 }
 
 TEST(MessageTest, FirstAddDecidesFixedOrVariable)
@@ -230,7 +301,8 @@ TEST(MessageTest, ReplaceDataKeepsTheFieldsShape)
 	EXPECT_EQ(message.ReplaceData("i", B_INT64_TYPE, 0, &wide, 8), B_BAD_TYPE);
 	EXPECT_EQ(message.ReplaceData("i", B_INT32_TYPE, 1, &two, 4), B_BAD_INDEX);
 	EXPECT_EQ(message.ReplaceData("x", B_INT32_TYPE, 0, &two, 4), B_NAME_NOT_FOUND);
-	EXPECT_EQ(message.ReplaceData("s", B_STRING_TYPE, 2, "no NUL", 6), B_BAD_VALUE);
+	EXPECT_EQ(message.ReplaceData("s", B_STRING_TYPE, 2, "", 0), B_BAD_VALUE);
+	EXPECT_EQ(message.ReplaceData("s", B_STRING_TYPE, 2, nullptr, 4), B_BAD_VALUE);
 
 	BMessage read;
 	ASSERT_EQ(unflatten(read, flatten(message)), B_OK);
@@ -396,6 +468,27 @@ TEST(MessageTest, PrintToStreamShowsEveryField)
 			"b[0] = bool(true)", "b[1] = bool(false)",
 			"frame = BRect(l:1.0, t:2.0, r:3.0, b:4.0)", "child = BMessage('chld')",
 			"inner = int32(42"})
+		EXPECT_NE(out.find(expected), std::string::npos) << expected << " in\n" << out;
+}
+
+TEST(MessageTest, PrintToStreamShowsOddItemsAsBytes)
+{
+	// An item too large for a field's inline buffer ends its heap block, so that the sanitizer
+	// catches a read past it.
+	std::vector<char> open(200, 'x');
+	std::vector<char> junk = { 'B', 'l', 'u', 'e', '\0', 'x' };
+	std::vector<char> pair = { 1, 0 };
+	BMessage message;
+	ASSERT_EQ(message.AddData("numColor", B_STRING_TYPE, open.data(), open.size(), false), B_OK);
+	ASSERT_EQ(message.AddData("junk", B_STRING_TYPE, junk.data(), junk.size(), false), B_OK);
+	ASSERT_EQ(message.AddData("armytime", B_BOOL_TYPE, pair.data(), pair.size()), B_OK);
+	ASSERT_EQ(message.AddData("frame", B_RECT_TYPE, open.data(), 12), B_OK);
+	testing::internal::CaptureStdout();
+	message.PrintToStream();
+	std::string out = testing::internal::GetCapturedStdout();
+	for (const char* expected : { "numColor = (type 'CSTR', 200 bytes)",
+			"junk = string(\"Blue\", 6 bytes)", "armytime = (type 'BOOL', 2 bytes)",
+			"frame = (type 'RECT', 12 bytes)" })
 		EXPECT_NE(out.find(expected), std::string::npos) << expected << " in\n" << out;
 }
 
