@@ -152,10 +152,11 @@ BApplication::~BApplication()
 		windows = sWindows;
 	}
 	for (BWindow* window : windows) {
-		if (window->Lock())
+		if (_LockAlive(window, 0, B_INFINITE_TIMEOUT) == B_OK)
 			window->Quit();
 	}
 	SetQuitting();
+	CollectFinishedLoopers();
 	sCurrentInstance = 0;
 	// Run the Qt work the windows left behind (their widgets' deletion).
 	QCoreApplication::sendPostedEvents();
@@ -234,8 +235,8 @@ bool BApplication::QuitRequested()
 		windows = sWindows;
 	}
 	for (BWindow* window : windows) {
-		// Lock fails for a window that has gone meanwhile, without touching it.
-		if (!window->Lock())
+		// Fails for a window that has gone meanwhile, without touching it.
+		if (_LockAlive(window, 0, B_INFINITE_TIMEOUT) != B_OK)
 			continue;
 		if (window->QuitRequested()) {
 			window->Quit();

@@ -29,6 +29,9 @@ void WakeGui();
 // be placed at given positions), "offscreen" when no display can be reached.
 const char* ChooseQtPlatform();
 
+// Waits for the threads of loopers that have deleted themselves (they end right after).
+void CollectFinishedLoopers();
+
 }
 
 #endif

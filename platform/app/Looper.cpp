@@ -19,6 +19,24 @@ std::mutex sLooperListLock;
 std::unordered_map<const BLooper*, uint64> sLoopers;
 uint64 sNextSerial = 1;
 
+// Threads of loopers that deleted themselves: nobody waits for them, so they are collected
+// here later.
+std::mutex sFinishedLock;
+std::vector<thread_id> sFinished;
+
+}
+
+void BPrivate::CollectFinishedLoopers()
+{
+	std::vector<thread_id> finished;
+	{
+		std::lock_guard<std::mutex> guard(sFinishedLock);
+		finished.swap(sFinished);
+	}
+	for (thread_id thread : finished) {
+		status_t ignored;
+		wait_for_thread(thread, &ignored);
+	}
 }
 
 BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
@@ -30,6 +48,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
 	  fThread(-1),
 	  fPriority(priority),
 	  fTerminating(false),
+	  fAwaited(false),
 	  fExited(std::make_shared<std::atomic<bool>>(false)),
 	  fPreferred(NULL),
 	  fCurrentMessage(NULL)
@@ -255,6 +274,7 @@ thread_id BLooper::Run()
 {
 	if (fThread >= 0)
 		return B_ALREADY_RUNNING;
+	CollectFinishedLoopers();
 	const char* name = Name() != NULL ? Name() : "looper";
 	thread_id thread = spawn_thread(_LoopEntry, name, fPriority, this);
 	if (thread < 0)
@@ -293,6 +313,11 @@ void BLooper::_Loop()
 		if (!fTerminating)
 			DispatchNextMessage();
 		if (fTerminating) {
+			if (!fAwaited) {
+				// Listed first, so that whoever collects later cannot miss this thread.
+				std::lock_guard<std::mutex> guard(sFinishedLock);
+				sFinished.push_back(find_thread(NULL));
+			}
 			delete this;
 			break;
 		}
@@ -357,6 +382,7 @@ void BLooper::Quit()
 		fTerminating = true;
 		return;
 	}
+	fAwaited = true;
 	fTerminating = true;
 	std::shared_ptr<std::atomic<bool>> exited = fExited;
 	thread_id thread = fThread;
@@ -388,17 +414,26 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout)
 
 status_t BLooper::_Lock(bigtime_t timeout)
 {
+	return _LockAlive(this, 0, timeout);
+}
+
+status_t BLooper::_LockAlive(const BLooper* target, uint64 serial, bigtime_t timeout)
+{
 	thread_id self = find_thread(NULL);
 	sem_id sem;
+	BLooper* looper;
 	{
+		// Only a listed looper is touched; a deleted one is not even looked at.
 		std::lock_guard<std::mutex> guard(sLooperListLock);
-		if (sLoopers.find(this) == sLoopers.end())
+		auto it = sLoopers.find(target);
+		if (it == sLoopers.end() || (serial != 0 && it->second != serial))
 			return B_BAD_VALUE;
-		if (fOwner == self) {
-			fOwnerCount++;
+		looper = const_cast<BLooper*>(target);
+		if (looper->fOwner == self) {
+			looper->fOwnerCount++;
 			return B_OK;
 		}
-		sem = fLockSem;
+		sem = looper->fLockSem;
 	}
 	status_t status;
 	if (IsGuiThread()) {
@@ -422,8 +457,9 @@ status_t BLooper::_Lock(bigtime_t timeout)
 		return B_BAD_VALUE;
 	if (status != B_OK)
 		return status;
-	fOwner = self;
-	fOwnerCount = 1;
+	// Holding the lock, the looper cannot be deleted by anyone else.
+	looper->fOwner = self;
+	looper->fOwnerCount = 1;
 	return B_OK;
 }
 

@@ -94,6 +94,7 @@ protected:
 
 private:
 	friend class BMessenger;
+	friend class BApplication;
 
 	struct Entry {
 		BMessage* message;
@@ -107,6 +108,9 @@ private:
 	static bool _IsAlive(const BLooper* looper, uint64 serial);
 	static status_t _PostIfAlive(const BLooper* looper, uint64 serial, BMessage* message,
 		BHandler* handler, bool preferred);
+
+	// Locks the looper if it is still alive (and, with a serial, still that looper).
+	static status_t _LockAlive(const BLooper* looper, uint64 serial, bigtime_t timeout);
 
 	static status_t _LoopEntry(void* data);
 	void _Loop();
@@ -123,6 +127,7 @@ private:
 	thread_id fThread;
 	int32 fPriority;
 	std::atomic<bool> fTerminating;
+	bool fAwaited;
 	std::shared_ptr<std::atomic<bool>> fExited;
 
 	mutable std::mutex fQueueMutex;

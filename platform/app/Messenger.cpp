@@ -86,15 +86,7 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 {
 	if (fLooper == NULL)
 		return B_BAD_VALUE;
-	// Lock checks the looper list itself, so a gone looper is not touched.
-	status_t status = const_cast<BLooper*>(fLooper)->LockWithTimeout(timeout);
-	if (status != B_OK)
-		return status;
-	if (!BLooper::_IsAlive(fLooper, fSerial)) {
-		const_cast<BLooper*>(fLooper)->Unlock();
-		return B_BAD_VALUE;
-	}
-	return B_OK;
+	return BLooper::_LockAlive(fLooper, fSerial, timeout);
 }
 
 team_id BMessenger::Team() const

@@ -25,6 +25,11 @@ int32 to_pixel(float coordinate)
 	return (int32)std::floor(coordinate + 0.5f);
 }
 
+bool is_transparent(rgb_color color)
+{
+	return color.red == 0x77 && color.green == 0x74 && color.blue == 0x77 && color.alpha == 0;
+}
+
 // The system colours as 32-bit pixels (0xAARRGGBB), the layout of a B_RGB32 row.
 const uint32* palette_pixels()
 {
@@ -381,6 +386,29 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	int32 toY = std::min({top + bitmap->Height() - 1, to_pixel(visible.bottom),
 		canvas->Height() - 1});
 
+	// Children keep their pixels: the parent draws around them.
+	std::vector<BRect> children;
+	std::vector<BView*> overlays;
+	if ((fFlags & B_DRAW_ON_CHILDREN) == 0) {
+		for (BView* child : fChildren) {
+			if (is_transparent(child->ViewColor())) {
+				if (child->Flags() & B_WILL_DRAW)
+					overlays.push_back(child);
+				continue;
+			}
+			BRect frame = child->Frame();
+			frame.OffsetBy(to_pixel(origin.x), to_pixel(origin.y));
+			children.push_back(frame);
+		}
+	}
+	auto covered = [&children](int32 x, int32 y) {
+		for (const BRect& rect : children) {
+			if (x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom)
+				return true;
+		}
+		return false;
+	};
+
 	// The window's backing store is read by the GUI thread under this lock.
 	bool locked = canvas->Lock();
 	const uint32* palette = palette_pixels();
@@ -389,6 +417,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 		const uint8* in = (const uint8*)bitmap->Bits() + (ptrdiff_t)(y - top) * bitmap->BytesPerRow();
 		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
 		for (int32 x = fromX; x <= toX; x++) {
+			if (!children.empty() && covered(x, y))
+				continue;
 			int32 sx = x - left;
 			uint32 pixel;
 			uint8 index = 0;
@@ -417,10 +447,18 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 			}
 		}
 	}
+	// A transparent child (a dragger's grip) lies over the parent's pixels: it is drawn
+	// again on top of them.
+	for (BView* overlay : overlays)
+		overlay->Draw(overlay->Bounds());
 	if (locked)
 		canvas->Unlock();
 	if (fWindow != NULL)
 		fWindow->fLink->ScheduleRepaint();
+}
+
+void BView::PeerEvent(BMessage*)
+{
 }
 
 BView::PeerMaker BView::MakePeer()

@@ -36,6 +36,9 @@ enum {
 	B_TERTIARY_MOUSE_BUTTON = 0x04
 };
 
+// What a view's widget posts to the view about the user's doings (see PeerEvent).
+enum { B_PEER_EVENT = '_PEV' };
+
 // A view colour that erases nothing.
 extern const rgb_color B_TRANSPARENT_COLOR;
 
@@ -169,6 +172,8 @@ public:
 	// Copies the bitmap with its left-top at where (view coordinates), clipped to the view.
 	// An 8-bit bitmap is shown through the system colour map. In a window the caller holds
 	// the window's lock (any thread); the screen shows it soon after, without a new Draw.
+	// Children keep their pixels, except transparent ones (view colour
+	// B_TRANSPARENT_COLOR), which are drawn again over it by calling their Draw here.
 	void DrawBitmap(const BBitmap* bitmap, BPoint where);
 	void DrawBitmap(const BBitmap* bitmap);
 	// Drawing into a bitmap is done when the call returns, so these return at once.
@@ -185,6 +190,9 @@ protected:
 	void PostToPeer(std::function<void(QWidget*)> fn) const;
 	// What a peer uses to post to its view's window; NULL out of a window.
 	std::shared_ptr<BPrivate::WindowLink> PeerLink() const;
+	// A peer's report (a message posted through PeerLink to this view with the code
+	// B_PEER_EVENT), on the window's thread. The default ignores it.
+	virtual void PeerEvent(BMessage* message);
 
 private:
 	friend class BBitmap;

@@ -476,6 +476,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case kMsgUpdate:
 			_Update();
 			return;
+		case B_PEER_EVENT:
+			if (BView* view = dynamic_cast<BView*>(handler))
+				view->PeerEvent(message);
+			return;
 		default:
 			BLooper::DispatchMessage(message, handler);
 			return;

@@ -128,6 +128,7 @@ public:
 
 private:
 	friend class BView;
+	friend class BAlert;
 	friend class BPrivate::WindowLink;
 
 	struct Shortcut {

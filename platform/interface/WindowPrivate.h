@@ -6,6 +6,11 @@
 #include <Bitmap.h>
 #include <Rect.h>
 
+#include <Font.h>
+#include <GraphicsDefs.h>
+
+#include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -36,6 +41,25 @@ inline void PlacePeer(QWidget* widget, BRect frame)
 		height = std::max(height, widget->sizeHint().height());
 	widget->setGeometry((int)std::floor(frame.left + 0.5f), (int)std::floor(frame.top + 0.5f),
 		frame.IntegerWidth() + 1, height);
+}
+
+// The Qt font for a platform font: family, bold and italic from the style, the size in
+// points.
+inline QFont ToQFont(const BFont& font)
+{
+	QFont result(QString::fromUtf8(font.Family()));
+	QString style = QString::fromUtf8(font.Style());
+	result.setBold(style.contains(QLatin1String("Bold"), Qt::CaseInsensitive));
+	result.setItalic(style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+		|| style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive));
+	if (font.Size() > 0)
+		result.setPointSizeF(font.Size());
+	return result;
+}
+
+inline QColor ToQColor(rgb_color color)
+{
+	return QColor(color.red, color.green, color.blue, color.alpha);
 }
 
 class WindowLink : public std::enable_shared_from_this<WindowLink> {
