@@ -228,6 +228,59 @@ file_cases()
 	};
 }
 
+// Values another writer stored with odd sizes load, keep their bytes, and are saved back.
+TEST_F(SetFilesTest, OddValuesOfOtherWritersLoadAndSurviveASave)
+{
+	const uint8 wideBool[2] = { 1, 0 };
+	const float shortRect[3] = { 10, 20, 234 };
+	const std::string openColor(64, 'r');
+	const int32 boolAsInt = 0x100;
+	BMessage written;
+	written.AddData("armytime", B_BOOL_TYPE, wideBool, sizeof(wideBool));
+	written.AddData("Morphodrome", B_RECT_TYPE, shortRect, sizeof(shortRect));
+	written.AddData("numColor", B_STRING_TYPE, openColor.data(), openColor.size());
+	written.AddInt32("answer", 42);
+	ASSERT_EQ(written.CountNames(B_ANY_TYPE), 4);
+	fs::create_directories(UserAppDirectory(kApp));
+	write_bytes(UserSet("other"), set_file_content(written));
+
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "other", true, &set), B_OK);
+	struct Expected {
+		const char* name;
+		type_code type;
+		std::string bytes;
+	};
+	const Expected expected[] = {
+		{ "armytime", B_BOOL_TYPE, std::string((const char*)wideBool, sizeof(wideBool)) },
+		{ "Morphodrome", B_RECT_TYPE,
+			std::string((const char*)shortRect, sizeof(shortRect)) },
+		{ "numColor", B_STRING_TYPE, openColor },
+		{ "flag", B_BOOL_TYPE, std::string((const char*)&boolAsInt, sizeof(boolAsInt)) },
+	};
+	// A client may store any bytes under any type too.
+	ASSERT_EQ(PREFSetData(set, "flag", &boolAsInt, sizeof(boolAsInt), B_BOOL_TYPE), B_OK);
+	EXPECT_EQ(int_value(set, "answer"), 42);
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	EXPECT_EQ(read_bytes(UserSet("other")), set_file_content(*set->message));
+
+	Restart();
+	ASSERT_EQ(PREFLoadSet(fApp, "other", true, &set), B_OK);
+	EXPECT_EQ(int_value(set, "answer"), 42);
+	for (const Expected& value : expected) {
+		const void* data = NULL;
+		ssize_t size = 0;
+		type_code type = 0;
+		ASSERT_EQ(PREFGetData(set, value.name, &data, &size, &type), B_OK) << value.name;
+		EXPECT_EQ(type, value.type) << value.name;
+		EXPECT_EQ(std::string(static_cast<const char*>(data), size), value.bytes)
+			<< value.name;
+	}
+	bool flag;
+	EXPECT_EQ(set->message->FindBool("armytime", &flag), B_BAD_DATA);
+	EXPECT_EQ(set->message->FindString("numColor"), nullptr);
+}
+
 TEST_F(SetFilesTest, LoadOfFilesNotAsSaved)
 {
 	for (const FileCase& test : file_cases()) {
