@@ -1,5 +1,6 @@
 /* The small options window a click on the clock opens: the 24-hour and "Button 1 Shows
-   Date" check boxes and the background colour menu. Changes go straight to the clock view. */
+   Date" check boxes and the background colour menu. Changes go straight to the clock view;
+   nothing is stored here. */
 #ifndef OPTIONS_WINDOW_H
 #define OPTIONS_WINDOW_H
 
@@ -14,20 +15,37 @@ class BTextView;
 class BView;
 class MorphodromeView;
 
+// The colours the menu offers, in menu order; each is a row of the clock's colour table.
+extern const char* const menuColorNames[];
+extern const int32 kMenuColorCount;
+
 class OptionsWindow : public BWindow {
 public:
-	// Built hidden; marks the view as having an options window open.
+	// Built hidden and locked by the calling thread (the first Show gives the lock up);
+	// marks the view as having an options window open. The flags set the check boxes, the
+	// view's colour name the marked item.
 	OptionsWindow(MorphodromeView* view, bool armyTime, bool buttonOneShowsDate);
+	// Clears the view's flag when the window goes without having been asked (the
+	// application's teardown quits windows that way) and still edits a view.
+	virtual ~OptionsWindow();
 
+	// Left-top of the content area to the screen point, then shown; a window already on
+	// screen is brought to the front instead of being shown a second time.
 	void MoveToAndShow(float x, float y);
 	virtual void MessageReceived(BMessage* message);
-	// Clears the view's flag and closes. The view's destructor closes a window that is
-	// still open with Quit (which does not come here), so this never reaches a view that
-	// has gone.
+	// Clears the view's flag, lets go of the view and closes.
 	virtual bool QuitRequested();
-	void AboutRequested();
+	virtual void AboutRequested();
+
+	// With the window locked. Every call into the view happens with the window locked, so
+	// a view that is going away locks the window, detaches it and quits it; from then on
+	// the window never reaches the view.
+	MorphodromeView* ClockView() const { return clockView; }
+	void DetachView() { clockView = NULL; }
 
 private:
+	void LetGoOfView();
+
 	MorphodromeView* clockView;
 	BView* prefsView;
 	BTextView* textView;

@@ -34,7 +34,7 @@ SmartSingleWindow::MessageReceived(BMessage* message)
 {
 	if (message->what == B_ABOUT_REQUESTED) {
 		if (MorphodromeView* view = dynamic_cast<MorphodromeView*>(ChildAt(0)))
-			PostMessage(message, view);
+			view->AboutRequested();
 		return;
 	}
 	BWindow::MessageReceived(message);

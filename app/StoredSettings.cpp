@@ -9,19 +9,59 @@ const char kColorNameKey[] = "numColor";
 const char kArmyTimeKey[] = "armytime";
 const char kButtonOneShowsDateKey[] = "ButtonOneShowsDate";
 
+bool
+string_value(const void* data, ssize_t size, type_code type, char* buffer, size_t bufferSize)
+{
+	if (data == NULL || type != B_STRING_TYPE || size <= 0 || bufferSize == 0)
+		return false;
+	// The terminator must be inside the value and leave room in the buffer.
+	size_t limit = (size_t)size < bufferSize ? (size_t)size : bufferSize;
+	const void* end = memchr(data, '\0', limit);
+	if (end == NULL)
+		return false;
+	memcpy(buffer, data, static_cast<const char*>(end) - static_cast<const char*>(data) + 1);
+	return true;
+}
+
+bool
+flag_value(const void* data, ssize_t size, type_code type, bool* value)
+{
+	if (data == NULL || type != B_BOOL_TYPE || size < 1)
+		return false;
+	*value = *static_cast<const uint8*>(data) != 0;
+	return true;
+}
+
+bool
+frame_value(const void* data, ssize_t size, type_code type, BRect* frame)
+{
+	if (data == NULL || type != B_RECT_TYPE || size != 4 * (ssize_t)sizeof(float))
+		return false;
+	float sides[4];
+	memcpy(sides, data, sizeof(sides));
+	for (float side : sides) {
+		if (!std::isfinite(side))
+			return false;
+	}
+	*frame = BRect(sides[0], sides[1], sides[2], sides[3]);
+	return true;
+}
+
 namespace {
 
-// The bytes of a value of the wanted type, or NULL.
-const void*
-find_value(PrefSet* set, const char* key, type_code wanted, ssize_t* size)
-{
+struct Value {
 	const void* data = NULL;
+	ssize_t size = 0;
 	type_code type = 0;
-	*size = 0;
-	if (PREFGetData(set, key, &data, size, &type) != B_OK || type != wanted || data == NULL
-		|| *size < 0)
-		return NULL;
-	return data;
+};
+
+Value
+find_value(PrefSet* set, const char* key)
+{
+	Value value;
+	if (PREFGetData(set, key, &value.data, &value.size, &value.type) != B_OK)
+		return Value();
+	return value;
 }
 
 }
@@ -29,45 +69,22 @@ find_value(PrefSet* set, const char* key, type_code wanted, ssize_t* size)
 bool
 read_stored_string(PrefSet* set, const char* key, char* buffer, size_t size)
 {
-	ssize_t stored;
-	const char* text = static_cast<const char*>(find_value(set, key, B_STRING_TYPE, &stored));
-	if (text == NULL || size == 0)
-		return false;
-	// The terminator must be inside the value and leave room in the buffer.
-	size_t limit = (size_t)stored < size ? (size_t)stored : size;
-	const void* end = memchr(text, '\0', limit);
-	if (end == NULL)
-		return false;
-	memcpy(buffer, text, static_cast<const char*>(end) - text + 1);
-	return true;
+	Value value = find_value(set, key);
+	return string_value(value.data, value.size, value.type, buffer, size);
 }
 
 bool
-read_stored_flag(PrefSet* set, const char* key, bool* value)
+read_stored_flag(PrefSet* set, const char* key, bool* flag)
 {
-	ssize_t stored;
-	const uint8* bytes = static_cast<const uint8*>(find_value(set, key, B_BOOL_TYPE, &stored));
-	if (bytes == NULL || stored < 1)
-		return false;
-	*value = bytes[0] != 0;
-	return true;
+	Value value = find_value(set, key);
+	return flag_value(value.data, value.size, value.type, flag);
 }
 
 bool
 read_stored_frame(PrefSet* set, const char* key, BRect* frame)
 {
-	ssize_t stored;
-	const void* bytes = find_value(set, key, B_RECT_TYPE, &stored);
-	if (bytes == NULL || stored != 4 * (ssize_t)sizeof(float))
-		return false;
-	float sides[4];
-	memcpy(sides, bytes, sizeof(sides));
-	for (float side : sides) {
-		if (!std::isfinite(side))
-			return false;
-	}
-	*frame = BRect(sides[0], sides[1], sides[2], sides[3]);
-	return true;
+	Value value = find_value(set, key);
+	return frame_value(value.data, value.size, value.type, frame);
 }
 
 void

@@ -17,6 +17,13 @@ extern const char kButtonOneShowsDateKey[];
 // Size "numColor" is always written with.
 constexpr size_t kStoredColorNameSize = 64;
 
+// The checks on a value's bytes, as PREFGetData hands them out (from the built-in store
+// or from an add-on, which may hand out anything).
+bool string_value(const void* data, ssize_t size, type_code type, char* buffer,
+	size_t bufferSize);
+bool flag_value(const void* data, ssize_t size, type_code type, bool* value);
+bool frame_value(const void* data, ssize_t size, type_code type, BRect* frame);
+
 // A B_STRING_TYPE value whose terminator lies within its size and within size - 1
 // characters, copied with the terminator into buffer (size bytes). False otherwise, with
 // buffer untouched.

@@ -68,15 +68,32 @@ bool MorphodromeView::OnClockThread() const
 	return tTickingView == this;
 }
 
+void MorphodromeView::AttachedToWindow()
+{
+	clockWindow.store(Window());
+	BView::AttachedToWindow();
+}
+
+void MorphodromeView::DetachedFromWindow()
+{
+	clockWindow.store(NULL);
+	BView::DetachedFromWindow();
+}
+
 void MorphodromeView::ShowFrame()
 {
-	BWindow* window = Window();
+	BWindow* window = clockWindow.load();
 	if (window == NULL)
 		return;
 	// Fails while the window is being destroyed, or once this thread has been killed:
 	// the destructor holds the lock and waits for this thread to end.
 	if (!window->Lock())
 		return;
+	// The view may have left the window while this thread waited for its lock.
+	if (Window() != window) {
+		window->Unlock();
+		return;
+	}
 	if (shownBuffer != NULL) {
 		memcpy(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength());
 		DrawBitmap(shownBuffer, B_ORIGIN);
@@ -98,9 +115,15 @@ void MorphodromeView::CloseOptionsWindow()
 {
 	if (!optionsWindowOpen.load() || optionsWindow == NULL)
 		return;
-	// Waits for a setter call in progress on the window's thread; fails without touching
-	// it when the window has closed meanwhile. Quit skips QuitRequested, the window's last
-	// call into this view.
-	if (optionsWindow->Lock())
-		optionsWindow->Quit();
+	// Waits for a call into this view in progress on the window's thread (it holds its
+	// lock for each); fails without touching the window when it has gone meanwhile. A
+	// window that edits another view now lives at that address and is left alone.
+	if (!optionsWindow->Lock())
+		return;
+	if (optionsWindow->ClockView() != this) {
+		optionsWindow->Unlock();
+		return;
+	}
+	optionsWindow->DetachView();
+	optionsWindow->Quit();
 }

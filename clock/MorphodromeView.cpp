@@ -37,7 +37,8 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 	  backgroundIndex(0),
 	  digitIndex(0),
 	  fClock(std::move(clock)),
-	  shownBuffer(NULL)
+	  shownBuffer(NULL),
+	  clockWindow(NULL)
 {
 	colorName[0] = '\0';
 	if (runsClock)
@@ -88,7 +89,7 @@ void MorphodromeView::Draw(BRect)
 		ShowLastFrame();
 		return;
 	}
-	BScreen screen(Window());
+	BScreen screen(clockWindow.load());
 	FillBackground();
 	AdvanceSequence();
 	PaintMorph(screen, currentText, nextText, morphProgress);

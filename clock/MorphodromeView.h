@@ -64,12 +64,22 @@ public:
 	// when the view is in a window. Called by the window for a redraw, it only shows the
 	// last frame again: ticks belong to the Clocker thread.
 	virtual void Draw(BRect updateRect);
+	// Keep the window the Clocker shows its frames in: it reads it without the lock.
+	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
+	// B_ABOUT_REQUESTED shows the About box; its answer "adbd" with "which" 1 ("Webpage")
+	// asks the web browser to open the home page.
+	virtual void MessageReceived(BMessage* message);
+	// Shows the About box without waiting for it.
+	void AboutRequested();
 
 	// The Clocker's loop: take "clock sem", Draw, sleep 100 ms, release; it ends when an
 	// acquire fails. MyGoFunc runs it on the calling thread and returns that status.
 	static int32 _run_clock(void* view);
 	int32 MyGoFunc();
 	thread_id ClockThread() const { return clockThread; }
+	// Whoever holds it keeps the Clocker between two frames (tests look at a settled one).
+	sem_id ClockSem() const { return clockSem; }
 
 	void SetArmyTime(bool armyTime);
 	void SetButtonOneShowsDate(bool showsDate);
@@ -157,6 +167,8 @@ private:
 	// The frame the window shows, written by the Clocker with the window locked: a redraw
 	// the window asks for copies it again while the Clocker may be painting backBuffer.
 	BBitmap* shownBuffer;
+	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
+	std::atomic<BWindow*> clockWindow;
 };
 
 #endif

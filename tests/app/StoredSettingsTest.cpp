@@ -1,5 +1,6 @@
-// Stored values read back through the real store, crafted as a damaged or foreign settings
-// file could hold them.
+// Stored values as the store can hand them out: the bytes of a damaged file or of an add-on
+// that keeps anything, each in a heap block of exactly its size (so that the address
+// sanitizer sees any read past it), and values through the real built-in store.
 #include "SettingsFixture.h"
 #include "StoredSettings.h"
 
@@ -7,153 +8,143 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct StringCase {
-	const char* label;
-	std::vector<char> bytes;
-	type_code type;
-	bool found;
-	const char* expected;
+// A value's bytes in a block of exactly that size.
+struct Bytes {
+	explicit Bytes(const std::vector<uint8>& content)
+		:
+		size(content.size()),
+		block(new uint8[content.empty() ? 1 : content.size()])
+	{
+		if (!content.empty())
+			memcpy(block.get(), content.data(), content.size());
+	}
+	size_t size;
+	std::unique_ptr<uint8[]> block;
 };
 
-std::vector<char>
-padded(const std::string& text, size_t size)
+std::vector<uint8>
+text(const std::string& characters, bool terminated = true, size_t padTo = 0)
 {
-	std::vector<char> bytes(size, 'x');
-	memcpy(bytes.data(), text.data(), std::min(text.size(), size));
-	if (text.size() < size)
-		bytes[text.size()] = '\0';
+	std::vector<uint8> bytes(characters.begin(), characters.end());
+	if (terminated)
+		bytes.push_back(0);
+	while (bytes.size() < padTo)
+		bytes.push_back('x');
 	return bytes;
 }
 
+std::vector<uint8>
+rect_bytes(float l, float t, float r, float b)
+{
+	float sides[4] = {l, t, r, b};
+	return std::vector<uint8>((uint8*)sides, (uint8*)sides + sizeof(sides));
 }
 
-class StoredSettingsTest : public SettingsFixture {};
-
-TEST_F(StoredSettingsTest, ColourNameIsTakenOnlyWhenItsTerminatorFits)
-{
-	const StringCase cases[] = {
-		{"name in 64 bytes", padded("DeepPink", 64), B_STRING_TYPE, true, "DeepPink"},
-		{"short value", padded("Red", 4), B_STRING_TYPE, true, "Red"},
-		{"63 characters", padded(std::string(63, 'a'), 64), B_STRING_TYPE, true, nullptr},
-		{"64 characters then NUL", padded(std::string(64, 'a'), 65), B_STRING_TYPE, false, ""},
-		{"64 bytes, no NUL", std::vector<char>(64, 'a'), B_STRING_TYPE, false, ""},
-		{"long text, NUL at 100", padded(std::string(100, 'b'), 120), B_STRING_TYPE, false, ""},
-		{"3 bytes, no NUL", {'R', 'e', 'd'}, B_STRING_TYPE, false, ""},
-		{"empty value", {}, B_STRING_TYPE, false, ""},
-		{"other type", padded("Red", 64), B_RAW_TYPE, false, ""},
-	};
-	for (const StringCase& c : cases) {
-		SCOPED_TRACE(c.label);
-		ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, c.bytes.data(),
-			(ssize_t)c.bytes.size(), c.type), B_OK);
-		char buffer[64];
-		memset(buffer, '#', sizeof(buffer));
-		buffer[sizeof(buffer) - 1] = '\0';
-		const std::string untouched(buffer);
-		bool found = read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer));
-		EXPECT_EQ(found, c.found);
-		if (!c.found)
-			EXPECT_EQ(std::string(buffer), untouched);
-		else if (c.expected != nullptr)
-			EXPECT_STREQ(buffer, c.expected);
-		else
-			EXPECT_EQ(std::string(buffer), std::string(63, 'a'));
-	}
 }
 
-TEST_F(StoredSettingsTest, AbsentColourNameIsNotFound)
+TEST(StoredValueTest, ColourNameIsTakenOnlyWhenItsTerminatorFits)
 {
-	char buffer[64] = "keep";
-	EXPECT_FALSE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
-	EXPECT_STREQ(buffer, "keep");
-}
-
-TEST_F(StoredSettingsTest, FlagIsTheFirstByteOfABoolValue)
-{
-	struct Case {
+	const struct Case {
 		const char* label;
 		std::vector<uint8> bytes;
 		type_code type;
-		bool found;
-		bool value;
+		const char* expected;	// NULL: treated as absent
 	} cases[] = {
-		{"zero", {0}, B_BOOL_TYPE, true, false},
-		{"one", {1}, B_BOOL_TYPE, true, true},
-		{"any other value", {7}, B_BOOL_TYPE, true, true},
-		{"longer, first byte counts", {0, 1, 1, 1}, B_BOOL_TYPE, true, false},
-		{"size 0", {}, B_BOOL_TYPE, false, false},
-		{"a 4-byte integer", {1, 0, 0, 0}, B_INT32_TYPE, false, false},
+		{"name in 64 bytes", text("DeepPink", true, 64), B_STRING_TYPE, "DeepPink"},
+		{"bytes behind the terminator", text("Red", true, 64), B_STRING_TYPE, "Red"},
+		{"exactly its size", text("Red"), B_STRING_TYPE, "Red"},
+		{"empty name", text(""), B_STRING_TYPE, ""},
+		{"63 characters", text(std::string(63, 'a')), B_STRING_TYPE, "63a"},
+		{"64 characters", text(std::string(64, 'a')), B_STRING_TYPE, NULL},
+		{"long name in a long value", text(std::string(100, 'b'), true, 120), B_STRING_TYPE,
+			NULL},
+		{"64 bytes without terminator", text(std::string(64, 'a'), false), B_STRING_TYPE, NULL},
+		{"3 bytes without terminator", text("Red", false), B_STRING_TYPE, NULL},
+		{"size 0", {}, B_STRING_TYPE, NULL},
+		{"other type", text("Red", true, 64), B_RAW_TYPE, NULL},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.label);
-		ASSERT_EQ(PREFSetData(gSettings.set, kArmyTimeKey, c.bytes.data(),
-			(ssize_t)c.bytes.size(), c.type), B_OK);
-		// A value that is not found leaves the caller's default; both defaults are tried.
+		Bytes value(c.bytes);
+		char buffer[64];
+		memset(buffer, '#', sizeof(buffer));
+		const std::string untouched(buffer, sizeof(buffer));
+		bool found = string_value(value.block.get(), value.size, c.type, buffer,
+			sizeof(buffer));
+		EXPECT_EQ(found, c.expected != NULL);
+		if (c.expected == NULL)
+			EXPECT_EQ(std::string(buffer, sizeof(buffer)), untouched);
+		else if (strcmp(c.expected, "63a") == 0)
+			EXPECT_EQ(std::string(buffer), std::string(63, 'a'));
+		else
+			EXPECT_STREQ(buffer, c.expected);
+	}
+}
+
+TEST(StoredValueTest, FlagIsTheFirstByteOfABoolValue)
+{
+	const struct Case {
+		const char* label;
+		std::vector<uint8> bytes;
+		type_code type;
+		int expected;	// -1: treated as absent
+	} cases[] = {
+		{"zero", {0}, B_BOOL_TYPE, 0},
+		{"one", {1}, B_BOOL_TYPE, 1},
+		{"any other value", {7}, B_BOOL_TYPE, 1},
+		{"longer, first byte 0", {0, 1, 1, 1}, B_BOOL_TYPE, 0},
+		{"longer, first byte 1", {1, 0}, B_BOOL_TYPE, 1},
+		{"size 0", {}, B_BOOL_TYPE, -1},
+		{"a 4-byte integer", {1, 0, 0, 0}, B_INT32_TYPE, -1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.label);
+		Bytes value(c.bytes);
+		// What is not found leaves the caller's default; both defaults are tried.
 		for (bool initial : {false, true}) {
-			bool value = initial;
-			EXPECT_EQ(read_stored_flag(gSettings.set, kArmyTimeKey, &value), c.found);
-			EXPECT_EQ(value, c.found ? c.value : initial);
+			bool flag = initial;
+			EXPECT_EQ(flag_value(value.block.get(), value.size, c.type, &flag),
+				c.expected >= 0);
+			EXPECT_EQ(flag, c.expected >= 0 ? c.expected == 1 : initial);
 		}
 	}
 }
 
-TEST_F(StoredSettingsTest, FrameIsARectOfExactlySixteenBytes)
+TEST(StoredValueTest, FrameIsARectOfExactlySixteenFiniteBytes)
 {
-	const float good[4] = {300, 200, 524, 264};
-	std::vector<uint8> sixteen((const uint8*)good, (const uint8*)good + 16);
-	std::vector<uint8> twenty = sixteen;
-	twenty.resize(20, 0);
-	std::vector<uint8> twelve(sixteen.begin(), sixteen.begin() + 12);
-	const float notANumber[4] = {NAN, 200, 524, 264};
-	std::vector<uint8> nan((const uint8*)notANumber, (const uint8*)notANumber + 16);
-	struct Case {
+	std::vector<uint8> good = rect_bytes(300, 200, 524, 264);
+	std::vector<uint8> longer = good;
+	longer.resize(20, 0);
+	const struct Case {
 		const char* label;
 		std::vector<uint8> bytes;
 		type_code type;
 		bool found;
 	} cases[] = {
-		{"16 bytes", sixteen, B_RECT_TYPE, true},
-		{"12 bytes", twelve, B_RECT_TYPE, false},
-		{"20 bytes", twenty, B_RECT_TYPE, false},
-		{"empty", {}, B_RECT_TYPE, false},
-		{"not a number", nan, B_RECT_TYPE, false},
-		{"other type", sixteen, B_RAW_TYPE, false},
+		{"16 bytes", good, B_RECT_TYPE, true},
+		{"12 bytes", std::vector<uint8>(good.begin(), good.begin() + 12), B_RECT_TYPE, false},
+		{"20 bytes", longer, B_RECT_TYPE, false},
+		{"size 0", {}, B_RECT_TYPE, false},
+		{"not a number", rect_bytes(NAN, 200, 524, 264), B_RECT_TYPE, false},
+		{"infinite", rect_bytes(0, INFINITY, 524, 264), B_RECT_TYPE, false},
+		{"other type", good, B_RAW_TYPE, false},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.label);
-		ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", c.bytes.data(),
-			(ssize_t)c.bytes.size(), c.type), B_OK);
+		Bytes value(c.bytes);
 		BRect frame(1, 2, 3, 4);
-		EXPECT_EQ(read_stored_frame(gSettings.set, "Morphodrome", &frame), c.found);
-		BRect expected = c.found ? BRect(300, 200, 524, 264) : BRect(1, 2, 3, 4);
-		EXPECT_EQ(frame.left, expected.left);
-		EXPECT_EQ(frame.top, expected.top);
-		EXPECT_EQ(frame.right, expected.right);
-		EXPECT_EQ(frame.bottom, expected.bottom);
+		EXPECT_EQ(frame_value(value.block.get(), value.size, c.type, &frame), c.found);
+		EXPECT_EQ(frame, c.found ? BRect(300, 200, 524, 264) : BRect(1, 2, 3, 4));
 	}
 }
 
-TEST_F(StoredSettingsTest, ValuesSurviveTheSettingsFile)
-{
-	std::vector<char> name = padded("DeepPink", 64);
-	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, name.data(), 64, B_STRING_TYPE), B_OK);
-	uint8 on = 1;
-	ASSERT_EQ(PREFSetData(gSettings.set, kButtonOneShowsDateKey, &on, 1, B_BOOL_TYPE), B_OK);
-	Reopen();
-	char buffer[64] = "";
-	EXPECT_TRUE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
-	EXPECT_STREQ(buffer, "DeepPink");
-	bool flag = false;
-	EXPECT_TRUE(read_stored_flag(gSettings.set, kButtonOneShowsDateKey, &flag));
-	EXPECT_TRUE(flag);
-}
-
-TEST(CopyCutTest, CutsToTheBufferAndTerminates)
+TEST(StoredValueTest, CopyCutFitsTheBufferAndTerminates)
 {
 	const std::string title(200, 't');
 	char key[132];
@@ -163,4 +154,55 @@ TEST(CopyCutTest, CutsToTheBufferAndTerminates)
 	EXPECT_STREQ(key, "Morphodrome");
 	copy_cut(key, NULL, sizeof(key));
 	EXPECT_STREQ(key, "");
+}
+
+// The same checks on what the built-in store holds, read back from its file.
+class StoredSettingsTest : public SettingsFixture {};
+
+TEST_F(StoredSettingsTest, ValuesComeBackFromTheSettingsFile)
+{
+	// As the clock writes it: zeros behind the name.
+	std::vector<uint8> name = text("DeepPink");
+	name.resize(64, 0);
+	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, name.data(), 64, B_STRING_TYPE), B_OK);
+	uint8 on = 1;
+	ASSERT_EQ(PREFSetData(gSettings.set, kButtonOneShowsDateKey, &on, 1, B_BOOL_TYPE), B_OK);
+	std::vector<uint8> frame = rect_bytes(300, 200, 524, 264);
+	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", frame.data(), 16, B_RECT_TYPE), B_OK);
+	Reopen();
+
+	char buffer[64] = "";
+	EXPECT_TRUE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
+	EXPECT_STREQ(buffer, "DeepPink");
+	bool flag = false;
+	EXPECT_TRUE(read_stored_flag(gSettings.set, kButtonOneShowsDateKey, &flag));
+	EXPECT_TRUE(flag);
+	flag = true;
+	EXPECT_FALSE(read_stored_flag(gSettings.set, kArmyTimeKey, &flag));
+	EXPECT_TRUE(flag);
+	BRect stored;
+	EXPECT_TRUE(read_stored_frame(gSettings.set, "Morphodrome", &stored));
+	EXPECT_EQ(stored, BRect(300, 200, 524, 264));
+}
+
+TEST_F(StoredSettingsTest, StoredValuesOfTheWrongKindAreAbsent)
+{
+	// What the built-in store can hold that the clock must still refuse.
+	std::string longName(100, 'b');
+	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, longName.c_str(),
+		(ssize_t)longName.size() + 1, B_STRING_TYPE), B_OK);
+	int32 four = 1;
+	ASSERT_EQ(PREFSetData(gSettings.set, kArmyTimeKey, &four, 4, B_INT32_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", "frame", 6, B_STRING_TYPE), B_OK);
+	Reopen();
+
+	char buffer[64] = "keep";
+	EXPECT_FALSE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
+	EXPECT_STREQ(buffer, "keep");
+	bool flag = false;
+	EXPECT_FALSE(read_stored_flag(gSettings.set, kArmyTimeKey, &flag));
+	BRect frame(1, 2, 3, 4);
+	EXPECT_FALSE(read_stored_frame(gSettings.set, "Morphodrome", &frame));
+	EXPECT_EQ(frame, BRect(1, 2, 3, 4));
+	EXPECT_FALSE(read_stored_string(gSettings.set, "absent", buffer, sizeof(buffer)));
 }

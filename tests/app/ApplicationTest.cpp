@@ -1,0 +1,219 @@
+// The application and its remembering window on a real (offscreen) Qt display: stored
+// options reach the clock view, the window opens at its stored place, and quitting stores
+// what the view held when the quit began, whichever way the quit began.
+#include "MyApplication.h"
+#include "MorphodromeView.h"
+#include "SettingsFixture.h"
+#include "SmartSingleWindow.h"
+#include "StoredSettings.h"
+
+#include <AppDefs.h>
+#include <TypeConstants.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Stored {
+	bool found = false;
+	type_code type = 0;
+	std::vector<uint8> bytes;
+};
+
+Stored
+stored(const char* key)
+{
+	Stored value;
+	const void* data;
+	ssize_t size;
+	if (PREFGetData(gSettings.set, key, &data, &size, &value.type) == B_OK) {
+		value.found = true;
+		value.bytes.assign((const uint8*)data, (const uint8*)data + size);
+	}
+	return value;
+}
+
+void
+store_name(const char* name)
+{
+	char bytes[64] = {};
+	strncpy(bytes, name, sizeof(bytes) - 1);
+	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, bytes, 64, B_STRING_TYPE), B_OK);
+}
+
+void
+store_flag(const char* key, uint8 value)
+{
+	ASSERT_EQ(PREFSetData(gSettings.set, key, &value, 1, B_BOOL_TYPE), B_OK);
+}
+
+}
+
+class ApplicationTest : public SettingsFixture {
+protected:
+	void SetUp() override
+	{
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+		SettingsFixture::SetUp();
+	}
+
+	// The main window and its clock view; the window is locked while they are looked at.
+	static SmartSingleWindow* MainWindow(BApplication* app)
+	{
+		return app->CountWindows() > 0 ? dynamic_cast<SmartSingleWindow*>(app->WindowAt(0))
+			: nullptr;
+	}
+
+	// What the quit stored, as the next start finds it.
+	void ExpectStored(const char* name, bool armyTime, bool showsDate, BRect frame)
+	{
+		Reopen();
+		Stored color = stored(kColorNameKey);
+		ASSERT_TRUE(color.found);
+		EXPECT_EQ(color.type, (type_code)B_STRING_TYPE);
+		ASSERT_EQ(color.bytes.size(), 64u);
+		EXPECT_STREQ(reinterpret_cast<const char*>(color.bytes.data()), name);
+		const std::pair<const char*, bool> flags[] = {
+			{kArmyTimeKey, armyTime}, {kButtonOneShowsDateKey, showsDate}};
+		for (const auto& [key, value] : flags) {
+			SCOPED_TRACE(key);
+			Stored flag = stored(key);
+			ASSERT_TRUE(flag.found);
+			EXPECT_EQ(flag.type, (type_code)B_BOOL_TYPE);
+			ASSERT_EQ(flag.bytes.size(), 1u);
+			EXPECT_EQ(flag.bytes[0] != 0, value);
+		}
+		BRect storedFrame;
+		EXPECT_TRUE(read_stored_frame(gSettings.set, "Morphodrome", &storedFrame));
+		EXPECT_EQ(storedFrame, frame);
+	}
+};
+
+TEST_F(ApplicationTest, StoredOptionsReachTheViewAndTheChangedOnesAreStoredAtQuit)
+{
+	store_name("DeepPink");
+	store_flag(kArmyTimeKey, 1);
+	store_flag(kButtonOneShowsDateKey, 0);
+	BRect place(300, 200, 700, 500);
+	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", &place, 16, B_RECT_TYPE), B_OK);
+	Reopen();
+
+	testing::internal::CaptureStdout();
+	{
+		MyApplication app;
+		SmartSingleWindow* window = MainWindow(&app);
+		ASSERT_NE(window, nullptr);
+		ASSERT_TRUE(window->Lock());
+		// Only the stored left-top is taken; the size stays the clock's.
+		EXPECT_EQ(window->Frame(), BRect(300, 200, 524, 264));
+		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+		ASSERT_NE(view, nullptr);
+		EXPECT_EQ(window->CountChildren(), 1);
+		EXPECT_EQ(view->Frame(), BRect(0, 0, 224, 64));
+		char name[128];
+		view->GetColorName(name, sizeof(name));
+		EXPECT_STREQ(name, "DeepPink");
+		EXPECT_TRUE(view->ArmyTime());
+		EXPECT_FALSE(view->ButtonOneShowsDate());
+
+		// As the options window would change them.
+		view->SetNumberColor("Orange");
+		view->SetArmyTime(false);
+		view->SetButtonOneShowsDate(true);
+		window->Unlock();
+
+		// The close box.
+		window->PostMessage(B_QUIT_REQUESTED);
+		app.Run();
+	}
+	std::string output = testing::internal::GetCapturedStdout();
+	EXPECT_NE(output.find("BRect(l:300.0, t:200.0, r:524.0, b:264.0)\n"), std::string::npos)
+		<< output;
+	ExpectStored("Orange", false, true, BRect(300, 200, 524, 264));
+}
+
+TEST_F(ApplicationTest, QuitThatBeginsAtTheApplicationStoresTheViewsOptionsToo)
+{
+	{
+		MyApplication app;
+		SmartSingleWindow* window = MainWindow(&app);
+		ASSERT_NE(window, nullptr);
+		ASSERT_TRUE(window->Lock());
+		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+		ASSERT_NE(view, nullptr);
+		view->SetNumberColor("Yellow");
+		view->SetArmyTime(true);
+		window->Unlock();
+
+		app.PostMessage(B_QUIT_REQUESTED);
+		app.Run();
+		EXPECT_EQ(app.CountWindows(), 0);
+	}
+	ExpectStored("Yellow", true, false, BRect(50, 50, 274, 114));
+}
+
+TEST_F(ApplicationTest, UnusableStoredValuesGiveTheDefaultsAndAreStoredAgainProperly)
+{
+	std::string longName(100, 'n');
+	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, longName.c_str(),
+		(ssize_t)longName.size() + 1, B_STRING_TYPE), B_OK);
+	int32 four = 1;
+	ASSERT_EQ(PREFSetData(gSettings.set, kArmyTimeKey, &four, 4, B_INT32_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", "here", 5, B_STRING_TYPE), B_OK);
+	Reopen();
+	{
+		MyApplication app;
+		SmartSingleWindow* window = MainWindow(&app);
+		ASSERT_NE(window, nullptr);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(window->Frame(), BRect(50, 50, 274, 114));
+		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+		ASSERT_NE(view, nullptr);
+		char name[128];
+		view->GetColorName(name, sizeof(name));
+		EXPECT_STREQ(name, "");
+		EXPECT_FALSE(view->ArmyTime());
+		window->Unlock();
+		window->PostMessage(B_QUIT_REQUESTED);
+		app.Run();
+	}
+	ExpectStored("", false, false, BRect(50, 50, 274, 114));
+}
+
+TEST_F(ApplicationTest, FailingToSaveIsReportedAndTheQuitGoesOn)
+{
+	// The set's file turns into a directory: nothing can be written to it any more.
+	std::string file = fRoot + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET;
+	ASSERT_TRUE(std::filesystem::exists(file));
+	testing::internal::CaptureStdout();
+	{
+		MyApplication app;
+		std::filesystem::remove(file);
+		std::filesystem::create_directory(file);
+		MainWindow(&app)->PostMessage(B_QUIT_REQUESTED);
+		app.Run();
+	}
+	std::string output = testing::internal::GetCapturedStdout();
+	// Once by the window, once by the application; both go on.
+	size_t first = output.find("Cannot save settings\n");
+	ASSERT_NE(first, std::string::npos) << output;
+	EXPECT_NE(output.find("Cannot save settings\n", first + 1), std::string::npos) << output;
+	EXPECT_EQ(output.find("Cannot set"), std::string::npos) << output;
+}
+
+TEST_F(ApplicationTest, LongTitleIsCutToTheKeyItsFrameIsStoredUnder)
+{
+	const std::string title(200, 'w');
+	const std::string key(131, 'w');
+	BRect place(400, 300, 500, 400);
+	ASSERT_EQ(PREFSetData(gSettings.set, key.c_str(), &place, 16, B_RECT_TYPE), B_OK);
+	BApplication app(MORPHODROME_SIGNATURE);
+	auto* window = new SmartSingleWindow(BRect(10, 10, 109, 59), title.c_str(),
+		B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE);
+	EXPECT_STREQ(window->TitleKey(), key.c_str());
+	EXPECT_EQ(window->Frame(), BRect(400, 300, 499, 349));
+	window->Quit();
+}

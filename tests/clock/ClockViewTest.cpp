@@ -1,0 +1,225 @@
+// The clock view's life: its Clocker thread, redraws the window asks for, and destruction at
+// any moment, also while the Clocker waits for the window. Windows are real (Qt offscreen).
+#include "MorphodromeView.h"
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <OS.h>
+#include <Window.h>
+
+#include "GuiThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+const BRect kFace(0, 0, 224, 64);
+const bigtime_t kLimit = 10000000;
+
+// What the Clocker left, read while it is held between two frames.
+struct Settled {
+	time_t second;
+	float progress;
+	std::string current;
+	std::string next;
+};
+
+Settled
+settled(MorphodromeView* view)
+{
+	EXPECT_EQ(acquire_sem(view->ClockSem()), B_OK);
+	Settled s{view->LastSecond(), view->MorphProgress(), view->CurrentText(),
+		view->NextText()};
+	release_sem(view->ClockSem());
+	return s;
+}
+
+bool
+poll_until(const std::function<bool()>& condition, bigtime_t limit = kLimit)
+{
+	bigtime_t end = system_time() + limit;
+	while (!condition()) {
+		if (system_time() > end)
+			return false;
+		snooze(2000);
+	}
+	return true;
+}
+
+}
+
+TEST(ClockViewTest, MadeWithTheClockerRunning)
+{
+	MorphodromeView view(kFace, "DeepPink", true, false);
+	EXPECT_STREQ(view.Name(), "Morphodrome");
+	EXPECT_EQ(view.ResizingMode(), (uint32)B_FOLLOW_NONE);
+	EXPECT_EQ(view.Flags(), (uint32)B_WILL_DRAW);
+	ASSERT_NE(view.BackBuffer(), nullptr);
+	EXPECT_EQ(view.BackBuffer()->Width(), 225);
+	EXPECT_EQ(view.BackBuffer()->Height(), 65);
+
+	thread_info thread;
+	ASSERT_EQ(get_thread_info(view.ClockThread(), &thread), B_OK);
+	EXPECT_STREQ(thread.name, "Clocker");
+	EXPECT_EQ(thread.priority, B_NORMAL_PRIORITY);
+	sem_info sem;
+	ASSERT_EQ(get_sem_info(view.ClockSem(), &sem), B_OK);
+	EXPECT_STREQ(sem.name, "clock sem");
+
+	// The dragger: the 8 x 8 corner at the bottom right.
+	ASSERT_EQ(view.CountChildren(), 1);
+	EXPECT_EQ(view.ChildAt(0)->Frame(), BRect(217, 57, 224, 64));
+}
+
+TEST(ClockViewTest, ClockerTicksOutsideAnyWindow)
+{
+	MorphodromeView view(kFace, "Black", true, false);
+	ASSERT_TRUE(poll_until([&] { return settled(&view).second != 0; }));
+	Settled first = settled(&view);
+	EXPECT_EQ(first.current.size(), 8u);
+	EXPECT_EQ(first.next.size(), 8u);
+	// Later frames follow: the progress or the second moves on.
+	EXPECT_TRUE(poll_until([&] {
+		Settled now = settled(&view);
+		return now.progress != first.progress || now.second != first.second;
+	}));
+}
+
+TEST(ClockViewTest, DestroyedAtAnyMomentOfItsCycle)
+{
+	std::mt19937 random(42);
+	std::uniform_int_distribution<int> jitter(0, 250000);
+	for (int i = 0; i < 25; i++) {
+		MorphodromeView* view = new MorphodromeView(kFace, "Red", i % 2 == 0, false);
+		// Varies the point of the Clocker's cycle (drawing, its pause, the extra pause
+		// after a full morph) at which the view goes; nothing is waited for.
+		snooze(jitter(random));
+		thread_id clocker = view->ClockThread();
+		delete view;
+		// The thread has ended by the time the destructor returns.
+		thread_info info;
+		EXPECT_NE(get_thread_info(clocker, &info), B_OK);
+	}
+}
+
+TEST(ClockViewTest, ColourNameIsNeverSeenHalfWritten)
+{
+	MorphodromeView view(kFace, "Red", false, false);
+	const char* names[] = {"LightGoldenrodYellow", "Red"};
+	std::atomic<bool> done{false};
+	std::thread writer([&] {
+		for (int i = 0; i < 4000; i++)
+			view.SetNumberColor(names[i % 2]);
+		done = true;
+	});
+	while (!done) {
+		char name[128];
+		view.GetColorName(name, sizeof(name));
+		ASSERT_TRUE(strcmp(name, names[0]) == 0 || strcmp(name, names[1]) == 0) << name;
+	}
+	writer.join();
+}
+
+// A real window around the view, on Qt's offscreen platform; this thread runs Qt's events.
+class ClockWindowTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		setenv("QT_QPA_PLATFORM", "offscreen", 1);
+		fApp = new BApplication("application/x-vnd.morphodrome-clock-test");
+		fWindow = new BWindow(BRect(50, 50, 274, 114), "Clock", B_TITLED_WINDOW, 0);
+		fView = new MorphodromeView(kFace, "DeepPink", false, false);
+		fWindow->AddChild(fView);
+		fWindow->Show();
+	}
+
+	void TearDown() override
+	{
+		if (fWindow->Lock())
+			fWindow->Quit();
+		delete fApp;
+	}
+
+	static bool PumpUntil(const std::function<bool()>& condition)
+	{
+		return BPrivate::PumpUntil(condition, kLimit);
+	}
+
+	BApplication* fApp = nullptr;
+	BWindow* fWindow = nullptr;
+	MorphodromeView* fView = nullptr;
+};
+
+TEST_F(ClockWindowTest, RedrawTheWindowAsksForRunsNoTick)
+{
+	ASSERT_TRUE(PumpUntil([&] { return settled(fView).second != 0; }));
+	// With the Clocker held between frames, the window redraws the view again and again.
+	ASSERT_EQ(acquire_sem(fView->ClockSem()), B_OK);
+	time_t second = fView->LastSecond();
+	float progress = fView->MorphProgress();
+	std::string current = fView->CurrentText();
+	for (int i = 0; i < 20; i++) {
+		ASSERT_TRUE(fWindow->Lock());
+		fView->Invalidate();
+		fWindow->UpdateIfNeeded();
+		fView->Draw(fView->Bounds());
+		fWindow->Unlock();
+	}
+	EXPECT_EQ(fView->LastSecond(), second);
+	EXPECT_EQ(fView->MorphProgress(), progress);
+	EXPECT_EQ(fView->CurrentText(), current);
+	release_sem(fView->ClockSem());
+}
+
+TEST_F(ClockWindowTest, DestroyedWhileTheClockerWaitsForTheWindow)
+{
+	ASSERT_TRUE(PumpUntil([&] { return settled(fView).second != 0; }));
+	std::atomic<bool> clockerBlocked{false};
+	std::atomic<bool> destroyed{false};
+	thread_id clocker = fView->ClockThread();
+	// As the window's own thread would: the window locked, the view taken out and deleted.
+	std::thread destroyer([&] {
+		if (!fWindow->Lock())
+			return;
+		clockerBlocked = poll_until([&] {
+			thread_info info;
+			return get_thread_info(clocker, &info) == B_OK && info.state == B_THREAD_WAITING;
+		});
+		fWindow->RemoveChild(fView);
+		delete fView;
+		fWindow->Unlock();
+		destroyed = true;
+	});
+	EXPECT_TRUE(PumpUntil([&] { return destroyed.load(); })) << "destructor deadlocked";
+	EXPECT_TRUE(clockerBlocked);
+	destroyer.join();
+	thread_info info;
+	EXPECT_NE(get_thread_info(clocker, &info), B_OK);
+}
+
+TEST_F(ClockWindowTest, ViewsComeAndGoWhileTheClockRuns)
+{
+	std::mt19937 random(7);
+	std::uniform_int_distribution<int> jitter(0, 200000);
+	for (int i = 0; i < 12; i++) {
+		MorphodromeView* view = new MorphodromeView(BRect(0, 0, 224, 64), "Orange", false,
+			false);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->AddChild(view);
+		fWindow->Unlock();
+		// Varies the moment, as above.
+		bigtime_t until = system_time() + jitter(random);
+		PumpUntil([&] { return system_time() >= until; });
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->RemoveChild(view);
+		delete view;
+		fWindow->Unlock();
+	}
+}
