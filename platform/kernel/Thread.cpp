@@ -84,6 +84,13 @@ CurrentThread::~CurrentThread()
 	record->ended = true;
 	record->done.notify_all();
 	erase_record(record);
+	// The main thread's thread-local objects go before the static destructors, which may
+	// still call the kernel and then find this record through the handle just destroyed:
+	// it is kept alive for good.
+	if (record->id == getpid()) {
+		static auto* sKept = new std::vector<std::shared_ptr<ThreadRecord>>;
+		sKept->push_back(record);
+	}
 }
 
 std::string cut_name(const char* name, size_t length)
