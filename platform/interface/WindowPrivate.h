@@ -33,14 +33,18 @@ struct NativePeer {
 };
 
 // Places a view's widget at its frame in window coordinates. A widget with the property
-// "beFitHeight" takes at least the height its font needs.
+// "beFitHeight" takes at least the height its font needs; with "beFitWidth", the width its
+// contents need.
 inline void PlacePeer(QWidget* widget, BRect frame)
 {
 	int height = frame.IntegerHeight() + 1;
+	int width = frame.IntegerWidth() + 1;
 	if (widget->property("beFitHeight").toBool())
 		height = std::max(height, widget->sizeHint().height());
+	if (widget->property("beFitWidth").toBool())
+		width = std::max(1, widget->sizeHint().width());
 	widget->setGeometry((int)std::floor(frame.left + 0.5f), (int)std::floor(frame.top + 0.5f),
-		frame.IntegerWidth() + 1, height);
+		width, height);
 }
 
 // The Qt font for a platform font: family, bold and italic from the style, the size in

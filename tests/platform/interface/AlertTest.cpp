@@ -194,7 +194,7 @@ TEST_F(AlertTest, GoWaitsForTheButton)
 		EXPECT_EQ(alert->Go(), index);
 	}
 	// From another thread the caller simply waits.
-	int32 result = -2;
+	std::atomic<int32> result{-2};
 	std::thread asker([&result] {
 		auto* alert = new BAlert("Other", "From a thread", "Yes", "No");
 		result = alert->Go();
