@@ -64,6 +64,9 @@ public:
 	// when the view is in a window. Called by the window for a redraw, it only shows the
 	// last frame again: ticks belong to the Clocker thread.
 	virtual void Draw(BRect updateRect);
+	// A primary press alone with the date option shows the date from the next second; any
+	// other press opens this view's options window at the pointer, or moves it there.
+	virtual void MouseDown(BPoint where);
 	// Keep the window the Clocker shows its frames in: it reads it without the lock.
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
