@@ -117,10 +117,12 @@ void MorphodromeView::CloseOptionsWindow()
 		return;
 	// Waits for a call into this view in progress on the window's thread (it holds its
 	// lock for each); fails without touching the window when it has gone meanwhile. A
-	// window that edits another view now lives at that address and is left alone.
+	// window that edits another view now lives at that address and is left alone. The
+	// window clears the flag before it goes, so a flag still set under the lock means the
+	// looper locked is that window (any other looper there is not even an OptionsWindow).
 	if (!optionsWindow->Lock())
 		return;
-	if (optionsWindow->ClockView() != this) {
+	if (!optionsWindowOpen.load() || optionsWindow->ClockView() != this) {
 		optionsWindow->Unlock();
 		return;
 	}
