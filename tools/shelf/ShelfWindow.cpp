@@ -2,6 +2,7 @@
 
 #include "ReplicantLoader.h"
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
 #include <MessageDrag.h>
@@ -44,7 +45,7 @@ void place_archive(BMessage* archive, BPoint where)
 }  // namespace
 
 ShelfWindow::ShelfWindow(BRect frame, ShelfStore store)
-	: BWindow(frame, "Shelf", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE),
+	: BWindow(frame, "Shelf", B_TITLED_WINDOW, 0),
 	  fStore(std::move(store)),
 	  fBackground(new ShelfBackground(Bounds()))
 {
@@ -86,6 +87,8 @@ bool ShelfWindow::QuitRequested()
 	// A replicant's options may have changed since it came; keep what it is now.
 	for (Replicant& replicant : fReplicants)
 		_Store(replicant);
+	// The shelf is its one window: closing it ends the program.
+	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
 }
 

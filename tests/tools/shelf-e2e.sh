@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The clock leaves its window: inside an X session (with-x-session.sh), drag the running
+# clock by its dragger onto morphodrome-shelf with real pointer input, check that a second
+# clock runs there, restart the shelf and check that it shows the clock again, then ask the
+# replicant for its About box, which must open in the shelf.
+#   shelf-e2e.sh BUILD_DIR
+set -u
+build=${1:?usage: shelf-e2e.sh BUILD_DIR}
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/data
+export MORPHODROME_IMAGE_REGISTRY=$build/image-registry MORPHODROME_DRAG_TRACE=1
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$tmp"/*.log; do echo "--- $(basename "$log")"; cat "$log"; done
+  exit 1
+}
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+# wait_for SECONDS COMMAND...: polls the command until it succeeds or the time is up.
+wait_for() {
+  local deadline=$(( $(now_ms) + $1 * 1000 )); shift
+  until "$@"; do
+    [ "$(now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+count_in() { grep -c -- "$2" "$1" 2>/dev/null || true; }
+at_least() { [ "$(count_in "$1" "$2")" -ge "$3" ]; }
+# The content area's left-top of the window with that exact title, as "X Y".
+origin_of() {
+  xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {if (x != "") print x, y}'
+}
+has_window() { [ -n "$(origin_of "$1")" ]; }
+checksum() { import -window root -crop "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+changes() { local first; first=$(checksum "$1"); wait_for 5 test_differs "$1" "$first"; }
+test_differs() { [ "$(checksum "$1")" != "$2" ]; }
+clockers() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^Clocker$'; }
+has_clockers() { [ "$(clockers "$1")" -ge "$2" ]; }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+
+start_shelf() {
+  "$build/morphodrome-shelf" --at 500,300 >"$tmp/shelf$1.log" 2>&1 &
+  shelf=$!
+  pids+=("$shelf")
+}
+
+# The clock, and the empty shelf.
+"$build/morphodrome" >"$tmp/clock.log" 2>&1 &
+clock=$!
+pids+=("$clock")
+wait_for 20 has_window "Morphodrome" || fail "the clock's window did not appear"
+start_shelf 1
+wait_for 20 at_least "$tmp/shelf1.log" "0 replicants" 1 || fail "the shelf did not start"
+wait_for 20 has_window "Shelf: 0 replicants" || fail "the shelf's window did not appear"
+read -r cx cy <<<"$(origin_of Morphodrome)"
+read -r sx sy <<<"$(origin_of "Shelf: 0 replicants")"
+
+# Press on the dragger (the view's bottom-right 8 x 8) and drag it onto the shelf.
+xdotool mousemove $((cx + 221)) $((cy + 61))
+xdotool mousedown 1
+wait_for 10 at_least "$tmp/clock.log" "drag: armed" 1 || fail "the press on the dragger started no drag"
+xdotool mousemove $((cx + 241)) $((cy + 81))
+wait_for 10 at_least "$tmp/clock.log" "drag: started" 1 || fail "the drag did not start"
+dropx=$((sx + 300)) dropy=$((sy + 150))
+xdotool mousemove $((dropx - 40)) $((dropy - 20))
+xdotool mousemove $((dropx - 5)) $((dropy - 5))
+xdotool mousemove "$dropx" "$dropy"
+xdotool mouseup 1
+wait_for 20 at_least "$tmp/shelf1.log" "1 replicant$" 1 || fail "the shelf got no replicant"
+
+# A second clock runs in the shelf: the image's start-up ran there, it has its own Clocker
+# thread and the shelf's pixels keep changing.
+grep -q "^creating x-vnd.korvane-Morphodrome$" "$tmp/shelf1.log" || fail "the clock's start-up did not run in the shelf"
+wait_for 5 has_clockers "$shelf" 1 || fail "no Clocker thread in the shelf"
+changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the replicant does not move"
+has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
+
+# The shelf quits through its window's close and keeps the replicant.
+xdotool search --name "^Shelf: 1 replicant$" windowactivate --sync key --clearmodifiers alt+F4
+wait_for 20 exited "$shelf" || fail "the shelf did not quit"
+start_shelf 2
+wait_for 20 at_least "$tmp/shelf2.log" "1 replicant$" 1 || fail "the restarted shelf did not rebuild its replicant"
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the restarted shelf's window did not appear"
+wait_for 5 has_clockers "$shelf" 1 || fail "no Clocker thread in the restarted shelf"
+changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the restored replicant does not move"
+
+# A secondary press on the replicant's dragger opens its About box in the shelf.
+windows_before=$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)
+xdotool mousemove "$dropx" "$dropy" click 3
+more_windows() { [ "$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
+wait_for 10 more_windows || fail "the replicant's About box did not open in the shelf"
+echo "PASS"
