@@ -232,17 +232,20 @@ private:
 	void PostMouse(uint32 what, QMouseEvent* event, int32 clicks)
 	{
 		QPointF local = event->position();
-		QPointF global = event->globalPosition();
 		uint32 buttons = ButtonsFrom(event->buttons());
+		// The screen point from the window's own frame: the event's global position is
+		// only a guess for synthesised events.
+		BPoint global;
 		{
 			std::lock_guard<std::mutex> guard(fLink->lock);
-			fLink->mouse = BPoint((float)global.x(), (float)global.y());
+			global = fLink->frame.LeftTop() + BPoint((float)local.x(), (float)local.y());
+			fLink->mouse = global;
 			fLink->buttons = buttons;
 		}
 		BMessage message(what);
 		message.AddInt64("when", system_time());
 		message.AddPoint("where", BPoint((float)local.x(), (float)local.y()));
-		message.AddPoint("screen_where", BPoint((float)global.x(), (float)global.y()));
+		message.AddPoint("screen_where", global);
 		message.AddInt32("buttons", (int32)buttons);
 		message.AddInt32("modifiers", (int32)ModifiersFrom(event->modifiers()));
 		if (what == B_MOUSE_DOWN)

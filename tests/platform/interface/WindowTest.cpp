@@ -357,7 +357,8 @@ TEST_F(WindowTest, MousePressReachesTheViewUnderThePointerInViewCoordinates)
 	for (Click click : {Click{QPoint(40, 50), outer, BPoint(30, 30)},
 			 Click{QPoint(17, 28), inner, BPoint(2, 3)}}) {
 		int before = click.view->downs;
-		QPointF global = QPointF(widget->mapToGlobal(click.at));
+		// A synthesised event's global position means nothing; the window's frame counts.
+		QPointF global(-1000, -1000);
 		QMouseEvent press(QEvent::MouseButtonPress, QPointF(click.at), global, Qt::LeftButton,
 			Qt::LeftButton, Qt::NoModifier);
 		QApplication::sendEvent(widget, &press);
