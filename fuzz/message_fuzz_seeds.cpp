@@ -61,6 +61,15 @@ int main(int argc, char** argv)
 	seeds.push_back(flatten(all));
 	seeds.push_back(flatten(empty));
 
+	// Values as other writers store them: sizes that are not their type's, strings without NUL.
+	BMessage odd('odd ');
+	unsigned char wide[4] = { 0, 1, 0, 0 };
+	odd.AddData("armytime", B_BOOL_TYPE, wide, 2);
+	odd.AddData("flag", B_BOOL_TYPE, wide, 4);
+	odd.AddData("Morphodrome", B_RECT_TYPE, wide, 4);
+	odd.AddData("numColor", B_STRING_TYPE, raw, sizeof(raw), false);
+	seeds.push_back(flatten(odd));
+
 	BMessage outer('nest');
 	outer.AddMessage("inner", &all);
 	seeds.push_back(flatten(outer));
