@@ -183,7 +183,12 @@ thread_id BApplication::Run()
 	// The lock held since construction goes, as a looper's does when it starts.
 	if (IsLocked())
 		Unlock();
-	PostMessage(B_READY_TO_RUN);
+	// Ready before anything queued meanwhile is dispatched.
+	if (Lock()) {
+		BMessage ready(B_READY_TO_RUN);
+		DispatchMessage(&ready, this);
+		Unlock();
+	}
 	if (!IsQuitting())
 		QCoreApplication::exec();
 	return Thread();

@@ -31,6 +31,7 @@ public:
 	static bool DisplayAvailable();
 
 	// Runs the event loop on the calling (main) thread until the application quits.
+	// ReadyToRun comes first, before any message queued until then.
 	virtual thread_id Run();
 	// Any thread. Ends Run's loop; the windows are not asked.
 	virtual void Quit();
