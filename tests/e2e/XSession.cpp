@@ -273,8 +273,12 @@ capture_window(const std::string& window, Picture* picture)
 	uint32_t bytesPerLine = big_endian(data, 48);
 	uint32_t masks[3] = {big_endian(data, 56), big_endian(data, 60), big_endian(data, 64)};
 	uint32_t colors = big_endian(data, 76);
-	// Only what a 24-bit TrueColor server writes.
-	if (format != 2 || bitsPerPixel != 32)
+	// Only what a 24-bit TrueColor server writes: pixels of four bytes, or of three once a
+	// window of another visual (a Qt pop-up menu) has been on screen.
+	if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
+		return false;
+	const uint32_t pixelBytes = bitsPerPixel / 8;
+	if (bytesPerLine < width * pixelBytes)
 		return false;
 	size_t start = headerSize + (size_t)colors * 12;
 	if (data.size() < start + (size_t)bytesPerLine * height)
@@ -285,10 +289,12 @@ capture_window(const std::string& window, Picture* picture)
 	for (uint32_t y = 0; y < height; y++) {
 		for (uint32_t x = 0; x < width; x++) {
 			const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data()) + start
-				+ (size_t)y * bytesPerLine + x * 4;
-			uint32_t value = byteOrder == 0
-				? (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24
-				: (uint32_t)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
+				+ (size_t)y * bytesPerLine + x * pixelBytes;
+			uint32_t value = 0;
+			for (uint32_t i = 0; i < pixelBytes; i++) {
+				uint32_t shift = byteOrder == 0 ? 8 * i : 8 * (pixelBytes - 1 - i);
+				value |= (uint32_t)p[i] << shift;
+			}
 			Rgb& rgb = picture->pixels[(size_t)y * width + x];
 			rgb.red = (value & masks[0]) >> shift_of(masks[0]);
 			rgb.green = (value & masks[1]) >> shift_of(masks[1]);

@@ -1,0 +1,391 @@
+// Presses on the running clock and its options window, on a real X server with real input:
+// the date on a primary click, the options window at the pointer, 24-hour time and the
+// background colour taking effect at once, and the choices found again after a restart.
+// The face on screen is compared with faces this process renders with the clock's own code.
+#include "XSession.h"
+
+#include "MorphodromeView.h"
+
+#include <Bitmap.h>
+#include <Screen.h>
+#include <TypeConstants.h>
+#include <libprefs.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+const milliseconds kStart(20000);
+const milliseconds kQuit(15000);
+const char kOptionsTitle[] = "Morphodrome Settings";
+
+// The progress values a tick produces within one second, as the sequencer adds them up.
+std::vector<float> tick_progresses()
+{
+	std::vector<float> values{0.0f};
+	float p = 0.0f;
+	for (int i = 0; i < 9; i++) {
+		p = (float)((double)p + 0.1);
+		values.push_back(p);
+	}
+	values.push_back(1.0f);
+	return values;
+}
+
+// Faces as the program paints them, through the same colour map.
+class FaceReference {
+public:
+	explicit FaceReference(const char* color)
+		: fView(BRect(0, 0, 224, 64), color, false, false,
+			FaceClock{[] { return time_t(0); }, [](bigtime_t) {}})
+	{
+	}
+
+	Picture Render(const char* from, const char* to, float progress)
+	{
+		BScreen screen;
+		fView.PaintFace(screen, from, to, progress);
+		const BBitmap* buffer = fView.BackBuffer();
+		Picture picture;
+		picture.width = 225;
+		picture.height = 65;
+		for (int y = 0; y < 65; y++) {
+			const uint8* row = (const uint8*)buffer->Bits() + y * buffer->BytesPerRow();
+			for (int x = 0; x < 225; x++) {
+				rgb_color c = screen.ColorForIndex(row[x]);
+				picture.pixels.push_back(Rgb{c.red, c.green, c.blue});
+			}
+		}
+		return picture;
+	}
+
+private:
+	MorphodromeView fView;
+};
+
+// Equal but for the dragger's corner, which the window draws over the face.
+bool same_face(const Picture& shot, const Picture& face)
+{
+	if (shot.width != face.width || shot.height != face.height)
+		return false;
+	for (int y = 0; y < face.height; y++) {
+		for (int x = 0; x < face.width; x++) {
+			if (x >= 217 && y >= 57)
+				continue;
+			if (!(shot.At(x, y) == face.At(x, y)))
+				return false;
+		}
+	}
+	return true;
+}
+
+std::string time_text(time_t second, bool army)
+{
+	char text[10];
+	struct tm local;
+	localtime_r(&second, &local);
+	MorphodromeView::FormatTimeText(text, local, army);
+	return text;
+}
+
+std::string date_text(time_t second)
+{
+	char text[10];
+	struct tm local;
+	localtime_r(&second, &local);
+	MorphodromeView::FormatDateText(text, local);
+	return text;
+}
+
+// What the face may show around now, in time form: one second flowing into the next.
+bool shows_time(const Picture& shot, const char* color, bool army)
+{
+	FaceReference reference(color);
+	time_t now = time(NULL);
+	for (time_t s = now - 3; s <= now + 1; s++) {
+		std::string from = time_text(s, army), to = time_text(s + 1, army);
+		for (float p : tick_progresses()) {
+			if (same_face(shot, reference.Render(from.c_str(), to.c_str(), p)))
+				return true;
+		}
+	}
+	return false;
+}
+
+// The date flowing into itself is one still picture.
+bool shows_date(const Picture& shot, const char* color)
+{
+	FaceReference reference(color);
+	time_t now = time(NULL);
+	std::set<std::string> dates;
+	for (time_t s = now - 3; s <= now + 1; s++)
+		dates.insert(date_text(s));
+	for (const std::string& date : dates) {
+		if (same_face(shot, reference.Render(date.c_str(), date.c_str(), 0.0f)))
+			return true;
+	}
+	return false;
+}
+
+Rgb screen_colour(uint8 red, uint8 green, uint8 blue)
+{
+	BScreen screen;
+	rgb_color c = screen.ColorForIndex(screen.IndexForColor(red, green, blue));
+	return Rgb{c.red, c.green, c.blue};
+}
+
+// A zone whose clock reads about three in the afternoon now, where 12- and 24-hour forms
+// differ; set for this process and given to the program.
+std::string afternoon_zone()
+{
+	time_t now = time(NULL);
+	struct tm utc;
+	gmtime_r(&now, &utc);
+	int east = ((15 - utc.tm_hour) % 24 + 24) % 24;
+	if (east > 12)
+		east -= 24;
+	// POSIX zones count hours west of Greenwich.
+	return "ZZZ" + std::to_string(-east);
+}
+
+class OptionsE2ETest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_NE(getenv("DISPLAY"), nullptr) << "run inside with-x-session.sh";
+		unsetenv("LIBRARY_PATH");
+		std::string pattern
+			= (std::filesystem::temp_directory_path() / "morphodrome-options-XXXXXX").string();
+		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+		fRoot = pattern;
+		std::filesystem::create_directory(Settings());
+		fZone = afternoon_zone();
+		setenv("TZ", fZone.c_str(), 1);
+		tzset();
+	}
+
+	void TearDown() override
+	{
+		std::error_code ignored;
+		std::filesystem::remove_all(fRoot, ignored);
+	}
+
+	std::string Settings() const { return fRoot + "/config"; }
+
+	std::map<std::string, std::string> Environment() const
+	{
+		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()}, {"TZ", fZone}};
+	}
+
+	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
+	{
+		setenv("XDG_CONFIG_HOME", Settings().c_str(), 1);
+		PrefApp* app = nullptr;
+		ASSERT_EQ(PREFInit("x-vnd.korvane-Morphodrome", &app), B_OK);
+		PrefSet* set = nullptr;
+		ASSERT_EQ(PREFLoadSet(app, "settings", true, &set), B_OK);
+		fn(set);
+		if (save) {
+			EXPECT_EQ(PREFSaveSet(set), B_OK);
+		}
+		PREFDisposeSet(&set);
+		PREFShutdown(app);
+	}
+
+	void StoreFlag(const char* key, bool value)
+	{
+		WithSettings([&](PrefSet* set) {
+			uint8 byte = value;
+			ASSERT_EQ(PREFSetData(set, key, &byte, 1, B_BOOL_TYPE), B_OK);
+		}, true);
+	}
+
+	// The program's window of that title once it is on screen.
+	std::string WindowNamed(Program& program, const char* title,
+		milliseconds deadline = kStart)
+	{
+		std::string found;
+		wait_until([&] {
+			for (const std::string& window : visible_windows(program.Pid())) {
+				if (window_name(window) == title) {
+					found = window;
+					return true;
+				}
+			}
+			return false;
+		}, deadline);
+		return found;
+	}
+
+	int CountNamed(Program& program, const char* title)
+	{
+		int count = 0;
+		for (const std::string& window : visible_windows(program.Pid()))
+			count += window_name(window) == title;
+		return count;
+	}
+
+	bool FaceShows(const std::string& window, const std::function<bool(const Picture&)>& test,
+		milliseconds deadline)
+	{
+		return wait_until([&] {
+			Picture shot;
+			return capture_window(window, &shot) && test(shot);
+		}, deadline);
+	}
+
+	void Click(int x, int y, int button)
+	{
+		run_tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+		run_tool({"xdotool", "click", std::to_string(button)});
+	}
+
+	void CloseWithKeys(const std::string& window)
+	{
+		run_tool({"xdotool", "windowactivate", "--sync", window});
+		run_tool({"xdotool", "key", "--clearmodifiers", "alt+F4"});
+	}
+
+	std::string fRoot;
+	std::string fZone;
+};
+
+}
+
+TEST_F(OptionsE2ETest, PrimaryClickShowsTheDateThenTheTimeAgain)
+{
+	StoreFlag("ButtonOneShowsDate", true);
+	Program program(MORPHODROME_PROGRAM, Environment());
+	std::string clock = WindowNamed(program, "Morphodrome");
+	ASSERT_FALSE(clock.empty()) << program.Errors();
+	auto time12 = [](const Picture& shot) { return shows_time(shot, "", false); };
+	auto date = [](const Picture& shot) { return shows_date(shot, ""); };
+	ASSERT_TRUE(FaceShows(clock, time12, kStart)) << "no 12-hour time on the face";
+
+	WindowGeometry g;
+	ASSERT_TRUE(window_geometry(clock, &g));
+	// Held down as a hand holds it: the view reads the buttons 20 ms after the press.
+	run_tool({"xdotool", "mousemove", "--sync", std::to_string(g.x + 100),
+		std::to_string(g.y + 30)});
+	run_tool({"xdotool", "mousedown", "1"});
+	EXPECT_TRUE(FaceShows(clock, date, milliseconds(3000))) << "the date never showed";
+	run_tool({"xdotool", "mouseup", "1"});
+	EXPECT_TRUE(FaceShows(clock, time12, milliseconds(4000))) << "the time did not come back";
+	EXPECT_EQ(CountNamed(program, kOptionsTitle), 0);
+
+	CloseWithKeys(clock);
+	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+}
+
+TEST_F(OptionsE2ETest, OptionsWindowChangesTheClockAtOnceAndTheChoicesStay)
+{
+	{
+		Program program(MORPHODROME_PROGRAM, Environment());
+		std::string clock = WindowNamed(program, "Morphodrome");
+		ASSERT_FALSE(clock.empty()) << program.Errors();
+		ASSERT_TRUE(FaceShows(clock, [](const Picture& s) { return shows_time(s, "", false); },
+			kStart));
+		WindowGeometry face;
+		ASSERT_TRUE(window_geometry(clock, &face));
+
+		// A secondary click opens the window with its left-top at the pointer.
+		Click(face.x + 200, face.y + 40, 3);
+		std::string options = WindowNamed(program, kOptionsTitle);
+		ASSERT_FALSE(options.empty()) << "no options window";
+		WindowGeometry at;
+		EXPECT_TRUE(wait_until([&] {
+			return window_geometry(options, &at) && at.x == face.x + 200
+				&& at.y == face.y + 40;
+		}, milliseconds(5000))) << at.x << "," << at.y;
+		EXPECT_EQ(at.width, 241);
+		EXPECT_EQ(at.height, 141);
+
+		// Another click moves that window; there is still one.
+		Click(face.x + 150, face.y + 30, 3);
+		EXPECT_TRUE(wait_until([&] {
+			return window_geometry(options, &at) && at.x == face.x + 150
+				&& at.y == face.y + 30;
+		}, milliseconds(5000))) << at.x << "," << at.y;
+		EXPECT_EQ(CountNamed(program, kOptionsTitle), 1);
+
+		// "Show 24 hour time".
+		Click(at.x + 22, at.y + 20, 1);
+
+		// The colour menu, and "DeepPink" in the list it opens.
+		std::vector<std::string> before = visible_windows(program.Pid());
+		Click(at.x + 40, at.y + 87, 1);
+		std::string popup;
+		ASSERT_TRUE(wait_until([&] {
+			for (const std::string& window : visible_windows(program.Pid())) {
+				if (std::find(before.begin(), before.end(), window) == before.end())
+					popup = window;
+			}
+			return !popup.empty();
+		}, milliseconds(5000))) << "the colour menu did not open";
+		WindowGeometry list;
+		ASSERT_TRUE(window_geometry(popup, &list));
+		// Nine rows of equal height. The list takes a click once it follows the pointer:
+		// the row under it lights up, unlike the last row.
+		auto row_y = [&](int row) { return list.height * (2 * row + 1) / 18; };
+		int column = list.width - 6;
+		run_tool({"xdotool", "mousemove", "--sync", std::to_string(list.x + list.width / 2),
+			std::to_string(list.y + row_y(3))});
+		EXPECT_TRUE(wait_until([&] {
+			Picture shot;
+			return capture_window(popup, &shot) && shot.width == list.width
+				&& !(shot.At(column, row_y(3)) == shot.At(column, row_y(8)));
+		}, milliseconds(5000))) << "the row under the pointer never lit up";
+		run_tool({"xdotool", "click", "1"});
+
+		Rgb pink = screen_colour(255, 20, 147);
+		Rgb seen{};
+		EXPECT_TRUE(wait_until([&] {
+			Picture shot;
+			if (!capture_window(clock, &shot) || shot.width != 225)
+				return false;
+			seen = shot.At(2, 2);
+			return seen == pink;
+		}, milliseconds(2000))) << "the background did not turn DeepPink: " << (int)seen.red
+			<< "," << (int)seen.green << "," << (int)seen.blue;
+
+		// The window goes; what it changed stays, and the hours read 24-hour from now on.
+		CloseWithKeys(options);
+		EXPECT_TRUE(wait_until([&] { return CountNamed(program, kOptionsTitle) == 0; },
+			milliseconds(5000)));
+		EXPECT_TRUE(FaceShows(clock,
+			[](const Picture& s) { return shows_time(s, "DeepPink", true); },
+			milliseconds(4000))) << "no 24-hour time on DeepPink";
+
+		CloseWithKeys(clock);
+		ASSERT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+	}
+
+	WithSettings([](PrefSet* set) {
+		const void* data;
+		ssize_t size;
+		type_code type;
+		ASSERT_EQ(PREFGetData(set, "numColor", &data, &size, &type), B_OK);
+		EXPECT_STREQ(static_cast<const char*>(data), "DeepPink");
+		ASSERT_EQ(PREFGetData(set, "armytime", &data, &size, &type), B_OK);
+		EXPECT_NE(*static_cast<const uint8*>(data), 0);
+		ASSERT_EQ(PREFGetData(set, "ButtonOneShowsDate", &data, &size, &type), B_OK);
+		EXPECT_EQ(*static_cast<const uint8*>(data), 0);
+	}, false);
+
+	Program again(MORPHODROME_PROGRAM, Environment());
+	std::string clock = WindowNamed(again, "Morphodrome");
+	ASSERT_FALSE(clock.empty()) << again.Errors();
+	EXPECT_TRUE(FaceShows(clock, [](const Picture& s) { return shows_time(s, "DeepPink", true); },
+		kStart)) << "the choices did not come back";
+	CloseWithKeys(clock);
+	EXPECT_EQ(again.WaitForExit(kQuit), 0);
+}
