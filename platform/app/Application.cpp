@@ -137,6 +137,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	}
 	if (QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
 		gui->setQuitOnLastWindowClosed(false);
+	StartGuiQueue();
 	SetLooperThread(find_thread(NULL));
 	be_app_messenger = BMessenger(NULL, this);
 	if (error != NULL)
@@ -159,6 +160,7 @@ BApplication::~BApplication()
 	CollectFinishedLoopers();
 	sCurrentInstance = 0;
 	// Run the Qt work the windows left behind (their widgets' deletion).
+	StopGuiQueue();
 	QCoreApplication::sendPostedEvents();
 	if (fOwnsQt)
 		delete QCoreApplication::instance();

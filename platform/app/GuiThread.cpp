@@ -1,15 +1,66 @@
 #include "GuiThread.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 
 namespace BPrivate {
 
-static std::atomic<int> sPumping{0};
+namespace {
+
+// Work for the GUI thread goes through a queue of our own and a pipe, not through Qt's
+// event queue: its order is the same, and the mutex and the pipe also tell the thread
+// sanitizer that the work happens after it was posted (Qt's own locks it cannot see).
+struct GuiQueue {
+	std::mutex lock;
+	std::deque<std::function<void()>> work;
+	bool wakePending = false;
+	int pipe[2] = {-1, -1};
+	QSocketNotifier* notifier = nullptr;
+};
+
+std::mutex sQueueLock;
+GuiQueue* sQueue = nullptr;
+// Waits of the GUI thread in progress; only they need waking.
+std::atomic<int> sPumping{0};
+
+void Wake(GuiQueue* queue)
+{
+	char byte = 1;
+	// A full pipe wakes the thread all the same.
+	ssize_t ignored = write(queue->pipe[1], &byte, 1);
+	(void)ignored;
+}
+
+void RunQueued(GuiQueue* queue)
+{
+	char buffer[64];
+	while (read(queue->pipe[0], buffer, sizeof(buffer)) > 0) {
+	}
+	// One at a time: work that waits (and so runs Qt events) goes on with the next item.
+	for (;;) {
+		std::function<void()> next;
+		{
+			std::lock_guard<std::mutex> guard(queue->lock);
+			if (queue->work.empty()) {
+				queue->wakePending = false;
+				return;
+			}
+			next = std::move(queue->work.front());
+			queue->work.pop_front();
+		}
+		next();
+	}
+}
+
+}
 
 bool IsGuiThread()
 {
@@ -17,23 +68,64 @@ bool IsGuiThread()
 	return app != nullptr && QThread::currentThread() == app->thread();
 }
 
+void StartGuiQueue()
+{
+	std::lock_guard<std::mutex> guard(sQueueLock);
+	if (sQueue != nullptr)
+		return;
+	auto* queue = new GuiQueue;
+	if (pipe2(queue->pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+		delete queue;
+		return;
+	}
+	queue->notifier = new QSocketNotifier(queue->pipe[0], QSocketNotifier::Read);
+	QObject::connect(queue->notifier, &QSocketNotifier::activated, queue->notifier,
+		[queue] { RunQueued(queue); });
+	sQueue = queue;
+}
+
+void StopGuiQueue()
+{
+	GuiQueue* queue;
+	{
+		std::lock_guard<std::mutex> guard(sQueueLock);
+		queue = sQueue;
+		sQueue = nullptr;
+	}
+	if (queue == nullptr)
+		return;
+	// What is still queued runs now, while Qt is still there.
+	RunQueued(queue);
+	delete queue->notifier;
+	close(queue->pipe[0]);
+	close(queue->pipe[1]);
+	delete queue;
+}
+
 void PostToGui(std::function<void()> fn)
 {
-	QCoreApplication* app = QCoreApplication::instance();
-	if (app == nullptr)
+	std::lock_guard<std::mutex> guard(sQueueLock);
+	GuiQueue* queue = sQueue;
+	if (queue == nullptr)
 		return;
-	QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+	bool wake;
+	{
+		std::lock_guard<std::mutex> queueGuard(queue->lock);
+		queue->work.push_back(std::move(fn));
+		wake = !queue->wakePending;
+		queue->wakePending = true;
+	}
+	if (wake)
+		Wake(queue);
 }
 
 void WakeGui()
 {
 	if (sPumping.load() == 0)
 		return;
-	QCoreApplication* app = QCoreApplication::instance();
-	if (app == nullptr)
-		return;
-	if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
-		dispatcher->wakeUp();
+	std::lock_guard<std::mutex> guard(sQueueLock);
+	if (sQueue != nullptr)
+		Wake(sQueue);
 }
 
 bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout)
@@ -42,10 +134,10 @@ bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout)
 		return true;
 	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
 		: system_time() + timeout;
-	sPumping++;
 	// A wake-up can slip in between the test and the wait; the timer bounds that gap.
 	QTimer backstop;
 	backstop.start(5);
+	sPumping++;
 	bool met = false;
 	for (;;) {
 		if (done()) {

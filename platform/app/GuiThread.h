@@ -12,9 +12,14 @@ namespace BPrivate {
 // True on the thread that owns the QApplication.
 bool IsGuiThread();
 
+// The application starts the queue of GUI work on the GUI thread and stops it (running what
+// is left) before Qt goes.
+void StartGuiQueue();
+void StopGuiQueue();
+
 // Runs fn later on the GUI thread, after everything posted before it, even when the caller
 // is the GUI thread itself (so that one order holds for all callers). Dropped when there is
-// no QApplication.
+// no application.
 void PostToGui(std::function<void()> fn);
 
 // On the GUI thread: keeps running Qt events until done() holds or the timeout passes; false

@@ -198,7 +198,13 @@ protected:
 		}
 		QImage image((const uchar*)backing->Bits(), backing->Width(), backing->Height(),
 			backing->BytesPerRow(), QImage::Format_RGB32);
-		painter.drawImage(event->rect(), image, event->rect());
+		// In bands of fewer than 96 rows, which Qt copies on this thread: taller ones it
+		// hands to worker threads that would read the pixels outside the lock's order.
+		QRect area = event->rect();
+		for (int top = area.top(); top <= area.bottom(); top += 64) {
+			QRect band(area.left(), top, area.width(), std::min(64, area.bottom() - top + 1));
+			painter.drawImage(band, image, band);
+		}
 		backing->Unlock();
 	}
 

@@ -1,8 +1,9 @@
-// Linked into the tests that run Qt widgets. Under the thread sanitizer, Qt (not built with
-// it) hands image conversions to its own worker pool and waits for them with futexes that
-// the sanitizer cannot see, so the pool's copies look unordered against everything that
-// later touches those pixels. Only the C library calls that Qt's image code makes itself
-// are left unchecked; our code and its locks stay fully checked.
+// Linked into the tests that run Qt widgets. Qt is not built with the thread sanitizer: it
+// paints large areas on worker threads of its own and orders them with futexes the
+// sanitizer cannot see, so the C library calls Qt makes (memcpy, malloc, free and the like)
+// look unordered. Those calls, made from Qt's own libraries, go unchecked. Everything our
+// code does stays checked, and the layer's hand-over to the GUI thread is ordered by its
+// own mutex and pipe, which the sanitizer sees.
 #if defined(__SANITIZE_THREAD__)
 #define QT_TSAN 1
 #elif defined(__has_feature)
