@@ -23,7 +23,7 @@ const int32 kMenuColorCount = sizeof(menuColorNames) / sizeof(menuColorNames[0])
 
 namespace {
 
-const char kNotice[] = "Morphodrome \xC2\xA9 1999-2026 Korvane Software\n"
+const char kNotice[] = "Morphodrome \xC2\xA9 1999-2026 Korvane\n"
 	"morphodrome@korvane.com";
 
 }

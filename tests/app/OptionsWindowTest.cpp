@@ -51,6 +51,19 @@ MorphodromeView* still_face(BRect frame, const char* color, bool army, bool date
 	return new MorphodromeView(frame, color, army, date, clock);
 }
 
+// An options window a test makes for a view of its own: the view did not make it and so
+// does not close it, and the window must go before the view does.
+struct OwnedOptions {
+	explicit OwnedOptions(OptionsWindow* made) : window(made), messenger(made) {}
+	~OwnedOptions()
+	{
+		if (messenger.LockTarget())
+			window->Quit();
+	}
+	OptionsWindow* window;
+	BMessenger messenger;
+};
+
 QWidget* widget_titled(const char* title)
 {
 	for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -80,7 +93,7 @@ protected:
 			if (window->Lock())
 				window->Quit();
 		}
-		if (fMain != nullptr && BMessenger(fMain).IsValid() && fMain->Lock())
+		if (fMain != nullptr && fMainMessenger.LockTarget())
 			fMain->Quit();
 		GuiTest::TearDown();
 	}
@@ -91,6 +104,7 @@ protected:
 		fView = view;
 		fMain = new BWindow(BRect(50, 50, 274, 114), "Morphodrome", B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_ZOOMABLE);
+		fMainMessenger = BMessenger(fMain);
 		fMain->AddChild(view);
 		fMain->Show();
 		ASSERT_TRUE(WaitFor([&] { return (fMainWidget = widget_titled("Morphodrome")); }));
@@ -138,6 +152,7 @@ protected:
 
 	MorphodromeView* fView = nullptr;
 	BWindow* fMain = nullptr;
+	BMessenger fMainMessenger;
 	QWidget* fMainWidget = nullptr;
 };
 
@@ -173,6 +188,7 @@ TEST_F(OptionsWindowTest, BuildsItsViewsHiddenInOrder)
 {
 	std::unique_ptr<MorphodromeView> view(still_face(BRect(0, 0, 224, 64), "Red", true, false));
 	auto* window = new OptionsWindow(view.get(), true, false);
+	OwnedOptions owned(window);
 	EXPECT_TRUE(view->OptionsWindowOpen());
 	EXPECT_TRUE(window->IsHidden());
 	EXPECT_EQ(window->Frame(), BRect(50, 60, 290, 200));
@@ -292,6 +308,7 @@ TEST_F(OptionsWindowTest, ControlsStartFromTheViewsOptions)
 		std::unique_ptr<MorphodromeView> view(
 			still_face(BRect(0, 0, 224, 64), c.color, c.army, c.date));
 		auto* window = new OptionsWindow(view.get(), c.army, c.date);
+		OwnedOptions owned(window);
 		EXPECT_EQ(check_box(window, "armytime")->Value(), c.army ? 1 : 0);
 		EXPECT_EQ(check_box(window, "showdate")->Value(), c.date ? 1 : 0);
 		BMenu* menu = color_menu(window);
@@ -306,6 +323,7 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	std::unique_ptr<MorphodromeView> view(
 		still_face(BRect(0, 0, 224, 64), "White", false, false));
 	auto* window = new OptionsWindow(view.get(), false, false);
+	OwnedOptions owned(window);
 	window->MoveToAndShow(300, 200);
 	QWidget* widget = nullptr;
 	ASSERT_TRUE(WaitFor([&] { return (widget = widget_titled(kTitle)) != nullptr; }));
@@ -363,12 +381,12 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	ASSERT_TRUE(WaitFor([&] { return view->ArmyTime(); }));
 	EXPECT_FALSE(view->ButtonOneShowsDate());
 	EXPECT_EQ(color_of(view.get()), "DeepPink");
-	EXPECT_TRUE(BMessenger(window).IsValid());
+	EXPECT_TRUE(owned.messenger.IsValid());
 	EXPECT_TRUE(view->OptionsWindowOpen());
 
 	// Closing stores nothing and clears the flag.
-	BMessenger(window).SendMessage(B_QUIT_REQUESTED);
-	ASSERT_TRUE(WaitFor([&] { return !BMessenger(window).IsValid(); }));
+	owned.messenger.SendMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(WaitFor([&] { return !owned.messenger.IsValid(); }));
 	EXPECT_FALSE(view->OptionsWindowOpen());
 	EXPECT_TRUE(view->ArmyTime());
 	EXPECT_EQ(color_of(view.get()), "DeepPink");
@@ -380,6 +398,7 @@ TEST_F(OptionsWindowTest, ColourMessageWithNothingMarkedIsDropped)
 		still_face(BRect(0, 0, 224, 64), "Gold", false, false));
 	uint8 gold = view->BackgroundIndex();
 	auto* window = new OptionsWindow(view.get(), false, false);
+	OwnedOptions owned(window);
 	window->MoveToAndShow(60, 60);
 	window->PostMessage('colo');
 	// Messages are handled in order: a later one that does act shows that 'colo' was.

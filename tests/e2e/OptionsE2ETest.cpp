@@ -183,7 +183,8 @@ protected:
 
 	std::map<std::string, std::string> Environment() const
 	{
-		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()}, {"TZ", fZone}};
+		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()}, {"TZ", fZone},
+			{"LSAN_OPTIONS", "suppressions=" MORPHODROME_LSAN_SUPPRESSIONS}};
 	}
 
 	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
