@@ -441,6 +441,12 @@ void BWindow::Quit()
 				link->widget->hide();
 		});
 	}
+	{
+		// The GUI's reports stop here, not in the destructor: a report posted while the
+		// subclasses' destructors run would call into a half-destroyed looper.
+		std::lock_guard<std::mutex> guard(fLink->lock);
+		fLink->window = NULL;
+	}
 	BLooper::Quit();
 }
 

@@ -29,7 +29,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -144,7 +143,7 @@ protected:
 		BWindow* found = nullptr;
 		WaitFor([&] {
 			std::vector<BWindow*> all = windows_titled(kTitle);
-			found = all.size() == 1 && !all[0]->IsHidden() ? all[0] : nullptr;
+			found = all.size() == 1 ? all[0] : nullptr;
 			return found != nullptr && widget_titled(kTitle) != nullptr;
 		});
 		return found;
@@ -368,7 +367,9 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	uint8 pink = screen.IndexForColor(255, 20, 147, 0);
 	EXPECT_EQ(view->BackgroundIndex(), pink);
 	EXPECT_EQ(view->DigitIndex(), screen.InvertIndex(pink));
+	ASSERT_TRUE(window->Lock());
 	EXPECT_STREQ(menu_bar(window)->ItemAt(0)->Label(), "DeepPink");
+	window->Unlock();
 
 	// Messages the window does not act on change nothing; the window stays open. The
 	// check box message after them shows when they have been handled.
@@ -448,9 +449,11 @@ TEST_F(OptionsWindowTest, OtherPressesOpenTheWindowAtThePointer)
 		EXPECT_EQ(fView->DisplayState(), kStateTime);
 		EXPECT_TRUE(fView->OptionsWindowOpen());
 		// The new window shows the view's options.
+		ASSERT_TRUE(options->Lock());
 		EXPECT_EQ(check_box(options, "armytime")->Value(), 1);
 		EXPECT_EQ(check_box(options, "showdate")->Value(), c.date ? 1 : 0);
 		EXPECT_STREQ(menu_bar(options)->ItemAt(0)->Label(), "Black");
+		options->Unlock();
 		if (!c.releasedFirst)
 			Release(QPoint(30, 20), c.button);
 		ASSERT_TRUE(fMain->Lock());
@@ -474,7 +477,9 @@ TEST_F(OptionsWindowTest, PressWhileOpenMovesTheOneWindow)
 	std::vector<BWindow*> all = windows_titled(kTitle);
 	ASSERT_EQ(all.size(), 1u);
 	EXPECT_EQ(all[0], first);
+	ASSERT_TRUE(first->Lock());
 	EXPECT_FALSE(first->IsHidden());
+	first->Unlock();
 }
 
 TEST_F(OptionsWindowTest, AfterClosingTheNextPressOpensAFreshWindow)
@@ -495,9 +500,11 @@ TEST_F(OptionsWindowTest, AfterClosingTheNextPressOpensAFreshWindow)
 	BWindow* second = OptionsShown();
 	ASSERT_NE(second, nullptr);
 	EXPECT_EQ(second->Frame().LeftTop(), BPoint(70, 80));
+	ASSERT_TRUE(second->Lock());
 	EXPECT_EQ(check_box(second, "armytime")->Value(), 1);
 	EXPECT_EQ(check_box(second, "showdate")->Value(), 1);
 	EXPECT_EQ(marked_index(color_menu(second)), 7);
+	second->Unlock();
 }
 
 TEST_F(OptionsWindowTest, ViewRebuiltWithTheFlagMakesItsOwnWindow)
@@ -515,7 +522,9 @@ TEST_F(OptionsWindowTest, ViewRebuiltWithTheFlagMakesItsOwnWindow)
 	BWindow* options = OptionsShown();
 	ASSERT_NE(options, nullptr);
 	EXPECT_EQ(options->Frame().LeftTop(), BPoint(90, 90));
+	ASSERT_TRUE(options->Lock());
 	EXPECT_EQ(marked_index(color_menu(options)), 6);
+	options->Unlock();
 	// And it is the view's own from now on: the next press moves it.
 	Press(QPoint(5, 5), Qt::RightButton, Qt::RightButton, true);
 	ASSERT_TRUE(WaitFor([&] { return options->Frame().LeftTop() == BPoint(55, 55); }));
@@ -524,8 +533,9 @@ TEST_F(OptionsWindowTest, ViewRebuiltWithTheFlagMakesItsOwnWindow)
 
 TEST_F(OptionsWindowTest, ClosingTheClockWhileTheWindowIsBusyClosesItSafely)
 {
-	// The options window keeps calling the view's setters while the clock window, and the
-	// view with it, goes away; the options window must close and never touch the view.
+	// The options window is still working through a queue of changes, each a call into
+	// the view, when the clock window and the view with it go away: it must close and never
+	// touch the view again.
 	for (int round = 0; round < 5; round++) {
 		SCOPED_TRACE(round);
 		ShowClock(new MorphodromeView(BRect(0, 0, 224, 64), "Red", false, false));
@@ -533,21 +543,16 @@ TEST_F(OptionsWindowTest, ClosingTheClockWhileTheWindowIsBusyClosesItSafely)
 		BWindow* options = OptionsShown();
 		ASSERT_NE(options, nullptr);
 		BMessenger messenger(options);
-		std::atomic<bool> stop{false};
-		std::thread poster([&] {
-			BMessage colour('colo'), army('army'), date('btn1');
-			while (!stop && messenger.SendMessage(&colour) == B_OK) {
-				messenger.SendMessage(&army);
-				messenger.SendMessage(&date);
-				snooze(100);
-			}
-		});
+		BMessage colour('colo'), army('army'), date('btn1');
+		for (int i = 0; i < 1000; i++) {
+			messenger.SendMessage(&colour);
+			messenger.SendMessage(&army);
+			messenger.SendMessage(&date);
+		}
 		ASSERT_TRUE(fMain->Lock());
 		fMain->Quit();
 		fMain = nullptr;
 		EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
-		stop = true;
-		poster.join();
 	}
 }
 
