@@ -5,14 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what the user runs: the tests are built by scripts/run-tests.sh.
+cmake --build build -j"$(nproc)" --target morphodrome_program morphodrome-face morphodrome-shelf
 
-if [ ! -x build/morphodrome ]; then
-  echo "The clock itself is not built yet in this version; the build and the tests are."
-  exit 1
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No X display (DISPLAY is not set): the clock needs a desktop. build/morphodrome-face renders the face to a PNG without one."
-  exit 1
-fi
+# The clock itself says so in one line when there is no display to open.
 exec build/morphodrome
