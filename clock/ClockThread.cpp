@@ -95,6 +95,12 @@ void MorphodromeView::ShowFrame()
 		return;
 	}
 	if (shownBuffer != NULL) {
+		// The face holds still between morphs: a frame the window already shows would
+		// only cost a repaint. Redraws the window asks for copy shownBuffer anyway.
+		if (memcmp(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength()) == 0) {
+			window->Unlock();
+			return;
+		}
 		memcpy(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength());
 		DrawBitmap(shownBuffer, B_ORIGIN);
 	} else {

@@ -132,6 +132,10 @@ void BApplication::_Init(const char* signature, status_t* error)
 	if (QCoreApplication::instance() == nullptr) {
 		if (const char* platform = ChooseQtPlatform())
 			setenv("QT_QPA_PLATFORM", platform, 1);
+		// Under X, Qt waits for a round trip to the server before it paints again into a
+		// shared-memory image it has shown; for our small windows, repainted ten times a
+		// second, sending the pixels costs less. The user's own setting wins.
+		setenv("QT_XCB_NO_MITSHM", "1", 0);
 		new QtApplication(sArgc, sArgv);
 		fOwnsQt = true;
 	}

@@ -42,7 +42,8 @@ void Wake(GuiQueue* queue)
 void RunQueued(GuiQueue* queue)
 {
 	char buffer[64];
-	while (read(queue->pipe[0], buffer, sizeof(buffer)) > 0) {
+	// A short read has emptied the pipe; no need to ask again.
+	while (read(queue->pipe[0], buffer, sizeof(buffer)) == (ssize_t)sizeof(buffer)) {
 	}
 	// One at a time: work that waits (and so runs Qt events) goes on with the next item.
 	for (;;) {

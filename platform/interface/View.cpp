@@ -416,6 +416,13 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	for (int32 y = fromY; y <= toY; y++) {
 		const uint8* in = (const uint8*)bitmap->Bits() + (ptrdiff_t)(y - top) * bitmap->BytesPerRow();
 		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
+		// The common case, a palette bitmap into the window, without a test per pixel.
+		if (source == B_CMAP8 && target != B_CMAP8 && children.empty()) {
+			uint32* pixels = (uint32*)out;
+			for (int32 x = fromX; x <= toX; x++)
+				pixels[x] = palette[in[x - left]];
+			continue;
+		}
 		for (int32 x = fromX; x <= toX; x++) {
 			if (!children.empty() && covered(x, y))
 				continue;

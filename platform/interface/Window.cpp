@@ -328,8 +328,10 @@ void WindowLink::ScheduleRepaint()
 		return;
 	PostToGui([link = shared_from_this()] {
 		link->repaintPending = false;
+		// Painted now rather than through update(): that would post an event and wake the
+		// event loop once more for every frame.
 		if (link->widget)
-			link->widget->update();
+			link->widget->repaint();
 	});
 }
 
