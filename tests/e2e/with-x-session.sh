@@ -5,20 +5,22 @@
 #   with-x-session.sh COMMAND [ARGS...]
 set -u
 
-display=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and reports it, so sessions started at the same
+# time never share a display.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
+  rm -f "$numfile"
 }
 trap cleanup EXIT
+
+for _ in $(seq 1 200); do [ -s "$numfile" ] && break; sleep 0.05; done
+[ -s "$numfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(tr -d '[:space:]' < "$numfile")"
 
 export DISPLAY=$display
 for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
