@@ -20,7 +20,7 @@
 
 namespace {
 
-enum { kMsgButton = '_ALB' };
+enum { kMsgButton = '_ALB', kMsgLayout = '_ALL', kMsgPlace = '_ALP' };
 
 constexpr float kWidth = 310;
 constexpr float kMargin = 10;
@@ -81,23 +81,18 @@ private:
 	alert_type fType;
 };
 
-// Sizes the box to its text and buttons once their widgets exist, and centres it on the
-// screen; the window then hears of its new frame like of any other.
-void FitAlert(QWidget* window, int textLeft, button_width rule)
+// Measures the box for its text, as styled by now, and its buttons once their widgets
+// exist: the text keeps its lines whole (wider than the usual box if a line needs it,
+// never wider than the screen). The window applies the sizes on its own thread, so its
+// views and backing store follow.
+void FitAlert(QWidget* window, std::shared_ptr<BPrivate::WindowLink> link, int textLeft,
+	button_width rule)
 {
 	QTextEdit* edit = window->findChild<QTextEdit*>();
 	std::vector<QPushButton*> buttons;
 	for (int i = 0; i < 3; i++) {
 		if (auto* button = window->findChild<QPushButton*>(QStringLiteral("be_alert_button%1").arg(i)))
 			buttons.push_back(button);
-	}
-	int width = (int)kWidth;
-	int textWidth = width - textLeft - (int)kMargin;
-	int textHeight = 20;
-	if (edit != nullptr) {
-		edit->document()->setTextWidth(textWidth);
-		textHeight = (int)std::ceil(edit->document()->size().height()) + 4;
-		edit->setGeometry(textLeft, (int)kMargin, textWidth, textHeight);
 	}
 	int widest = 0, buttonHeight = 0;
 	for (QPushButton* button : buttons) {
@@ -123,19 +118,40 @@ void FitAlert(QWidget* window, int textLeft, button_width rule)
 	for (int w : widths)
 		total += w;
 	total += kButtonSpacing * std::max(0, (int)widths.size() - 1);
+
+	QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+	QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+	int width = std::max((int)kWidth, total + 2 * (int)kMargin);
+	int textHeight = 20;
+	int textWidth = width - textLeft - (int)kMargin;
+	if (edit != nullptr) {
+		std::unique_ptr<QTextDocument> measure(edit->document()->clone());
+		QTextOption option = measure->defaultTextOption();
+		option.setWrapMode(QTextOption::WordWrap);
+		measure->setDefaultTextOption(option);
+		measure->setTextWidth(-1);
+		int natural = (int)std::ceil(measure->idealWidth()) + 2;
+		int widestText = std::max(1, area.width() - 40 - textLeft - (int)kMargin);
+		textWidth = std::max(textWidth, std::min(natural, widestText));
+		width = textLeft + textWidth + (int)kMargin;
+		measure->setTextWidth(textWidth);
+		textHeight = (int)std::ceil(measure->size().height()) + 2;
+	}
 	int top = std::max((int)kMargin + textHeight + 12, textLeft > (int)kMargin ? 52 : 0);
+	int height = top + buttonHeight + (int)kMargin;
+
+	BMessage layout(kMsgLayout);
+	int left = area.x() + (area.width() - width) / 2;
+	int upper = area.y() + std::max(0, (area.height() - height) / 4);
+	layout.AddRect("frame", BRect(left, upper, left + width - 1, upper + height - 1));
+	layout.AddRect("text", BRect(textLeft, kMargin, textLeft + textWidth - 1,
+		kMargin + textHeight - 1));
 	int x = width - (int)kMargin - total;
 	for (size_t i = 0; i < buttons.size(); i++) {
-		buttons[i]->setGeometry(x, top, widths[i], buttonHeight);
+		layout.AddRect("button", BRect(x, top, x + widths[i] - 1, top + buttonHeight - 1));
 		x += widths[i] + kButtonSpacing;
 	}
-	int height = top + buttonHeight + (int)kMargin;
-	window->setFixedSize(width, height);
-	if (QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen()) {
-		QRect area = screen->availableGeometry();
-		window->setGeometry(area.x() + (area.width() - width) / 2,
-			area.y() + (area.height() - height) / 4, width, height);
-	}
+	link->Post(&layout);
 }
 
 }
@@ -238,10 +254,13 @@ status_t BAlert::Go(BInvoker* invoker)
 	std::shared_ptr<BPrivate::WindowLink> link = fLink;
 	int textLeft = fType == B_EMPTY_ALERT ? (int)kMargin : (int)kIconSpace;
 	button_width rule = fWidth;
+	// Shown once it is sized for its text as styled by now.
 	BPrivate::PostToGui([link, textLeft, rule] {
 		if (link->widget)
-			FitAlert(link->widget, textLeft, rule);
+			FitAlert(link->widget, link, textLeft, rule);
 	});
+	// Starts the window's thread while it stays hidden.
+	Hide();
 	Show();
 	Unlock();
 	return B_OK;
@@ -249,9 +268,39 @@ status_t BAlert::Go(BInvoker* invoker)
 
 void BAlert::MessageReceived(BMessage* message)
 {
-	if (message->what == kMsgButton) {
-		_Answer(message->FindInt32("which"));
-		return;
+	switch (message->what) {
+		case kMsgButton:
+			_Answer(message->FindInt32("which"));
+			return;
+		case kMsgLayout: {
+			BRect frame = message->FindRect("frame");
+			MoveTo(frame.LeftTop());
+			ResizeTo(frame.Width(), frame.Height());
+			// The views are placed after the window has taken its new size, which
+			// moves them by their resizing modes first.
+			BMessage place(*message);
+			place.what = kMsgPlace;
+			PostMessage(&place);
+			return;
+		}
+		case kMsgPlace: {
+			// The background covers the whole window at its new size.
+			if (BView* background = ChildAt(0))
+				background->ResizeTo(Bounds().Width(), Bounds().Height());
+			BRect text = message->FindRect("text");
+			fTextView->MoveTo(text.LeftTop());
+			fTextView->ResizeTo(text.Width(), text.Height());
+			fTextView->SetTextRect(fTextView->Bounds());
+			BRect button;
+			for (int32 i = 0; i < (int32)fButtons.size()
+					&& message->FindRect("button", i, &button) == B_OK; i++) {
+				fButtons[i]->MoveTo(button.LeftTop());
+				fButtons[i]->ResizeTo(button.Width(), button.Height());
+			}
+			if (IsHidden())
+				Show();
+			return;
+		}
 	}
 	BWindow::MessageReceived(message);
 }

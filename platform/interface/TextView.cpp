@@ -56,6 +56,29 @@ QTextCharFormat FormatFor(const BFont& font, rgb_color color)
 	return format;
 }
 
+// A selection made through the API where the user cannot select is kept by the view but
+// not drawn: the widget's own cursor stays collapsed.
+void ShowSelection(QTextEdit* edit, int start, int end, bool selectable)
+{
+	QTextCursor cursor(edit->document());
+	int length = edit->document()->characterCount() - 1;
+	cursor.setPosition(std::min(selectable ? start : 0, length));
+	if (selectable)
+		cursor.setPosition(std::min(end, length), QTextCursor::KeepAnchor);
+	edit->setTextCursor(cursor);
+}
+
+// The text goes only in the text rect: what lies around it is margin, with no frame or
+// scroll bars, as a plain text area.
+void ShowTextRect(QTextEdit* edit, BRect textRect, BRect bounds)
+{
+	if (auto* widget = dynamic_cast<TextWidget*>(edit)) {
+		widget->setViewportMargins(std::max(0, (int)textRect.left), std::max(0, (int)textRect.top),
+			std::max(0, (int)(bounds.right - textRect.right)),
+			std::max(0, (int)(bounds.bottom - textRect.bottom)));
+	}
+}
+
 void Show(QTextEdit* edit, const Shown& shown)
 {
 	edit->setProperty("beGeneration", shown.generation);
@@ -68,10 +91,7 @@ void Show(QTextEdit* edit, const Shown& shown)
 		int to = i + 1 < shown.runs.size() ? shown.runs[i + 1].first : shown.text.size();
 		cursor.insertText(shown.text.mid(from, to - from), shown.runs[i].second);
 	}
-	QTextCursor selection(document);
-	selection.setPosition(std::min<int>(shown.selStart, shown.text.size()));
-	selection.setPosition(std::min<int>(shown.selEnd, shown.text.size()), QTextCursor::KeepAnchor);
-	edit->setTextCursor(selection);
+	ShowSelection(edit, shown.selStart, shown.selEnd, shown.selectable);
 	edit->setReadOnly(!shown.editable);
 	Qt::TextInteractionFlags flags = Qt::NoTextInteraction;
 	if (shown.selectable)
@@ -80,6 +100,8 @@ void Show(QTextEdit* edit, const Shown& shown)
 		flags |= Qt::TextEditorInteraction;
 	edit->setTextInteractionFlags(flags);
 	edit->setLineWrapMode(shown.wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+	edit->setWordWrapMode(QTextOption::WordWrap);
+	ShowTextRect(edit, shown.textRect, shown.bounds);
 	edit->setProperty("bePublishing", false);
 }
 
@@ -87,7 +109,8 @@ void Show(QTextEdit* edit, const Shown& shown)
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
 	uint32 flags)
-	: BView(frame, name, resizingMode, flags),
+	// Frame events keep the margins around the text rect when the view is resized.
+	: BView(frame, name, resizingMode, flags | B_FRAME_EVENTS),
 	  fSelStart(0), fSelEnd(0), fStylable(false), fEditable(true), fSelectable(true),
 	  fWordWrap(true), fTextRect(textRect), fGeneration(0)
 {
@@ -351,6 +374,8 @@ void BTextView::_Publish()
 	shown.editable = fEditable;
 	shown.selectable = fSelectable;
 	shown.wordWrap = fWordWrap;
+	shown.textRect = fTextRect;
+	shown.bounds = Bounds();
 	PostToPeer([shown](QWidget* widget) {
 		if (auto* edit = qobject_cast<QTextEdit*>(widget))
 			Show(edit, shown);
@@ -363,17 +388,27 @@ void BTextView::_PublishSelection()
 		return;
 	int start = QtPosition(fText, fSelStart);
 	int end = QtPosition(fText, fSelEnd);
-	PostToPeer([start, end](QWidget* widget) {
+	bool selectable = fSelectable;
+	PostToPeer([start, end, selectable](QWidget* widget) {
 		auto* edit = qobject_cast<QTextEdit*>(widget);
 		if (edit == nullptr)
 			return;
 		edit->setProperty("bePublishing", true);
-		QTextCursor cursor(edit->document());
-		int length = edit->document()->characterCount() - 1;
-		cursor.setPosition(std::min(start, length));
-		cursor.setPosition(std::min(end, length), QTextCursor::KeepAnchor);
-		edit->setTextCursor(cursor);
+		ShowSelection(edit, start, end, selectable);
 		edit->setProperty("bePublishing", false);
+	});
+}
+
+void BTextView::FrameResized(float width, float height)
+{
+	BView::FrameResized(width, height);
+	if (Window() == NULL)
+		return;
+	BRect textRect = fTextRect;
+	BRect bounds = Bounds();
+	PostToPeer([textRect, bounds](QWidget* widget) {
+		if (auto* edit = qobject_cast<QTextEdit*>(widget))
+			ShowTextRect(edit, textRect, bounds);
 	});
 }
 
@@ -400,10 +435,7 @@ BView::PeerMaker BTextView::MakePeer()
 		edit->setFrameStyle(QFrame::NoFrame);
 		edit->document()->setDocumentMargin(0);
 		edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-		edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-		edit->setViewportMargins((int)shown.textRect.left, (int)shown.textRect.top,
-			std::max(0, (int)(shown.bounds.right - shown.textRect.right)),
-			std::max(0, (int)(shown.bounds.bottom - shown.textRect.bottom)));
+		edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 		QPalette palette = edit->palette();
 		palette.setColor(QPalette::Base, shown.background);
 		palette.setColor(QPalette::Window, shown.background);

@@ -62,6 +62,7 @@ public:
 	BRect TextRect() const;
 
 	virtual void AttachedToWindow();
+	virtual void FrameResized(float width, float height);
 
 protected:
 	virtual PeerMaker MakePeer();
