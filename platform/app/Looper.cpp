@@ -13,10 +13,15 @@ using namespace BPrivate;
 
 namespace {
 
-// Every live looper, so that Lock and messengers can tell a deleted looper from a live
-// one without touching its memory.
+// Every looper not yet destroyed, so that Lock and messengers can tell a deleted looper
+// from a live one without touching its memory. A dying one stays listed until ~BLooper so
+// that its own thread can still lock it from the destructors, but nobody else reaches it.
+struct Listing {
+	uint64 serial;
+	bool dying;
+};
 std::mutex sLooperListLock;
-std::unordered_map<const BLooper*, uint64> sLoopers;
+std::unordered_map<const BLooper*, Listing> sLoopers;
 uint64 sNextSerial = 1;
 
 // Threads of loopers that deleted themselves: nobody waits for them, so they are collected
@@ -57,7 +62,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 /*portCapacity*/)
 	{
 		std::lock_guard<std::mutex> guard(sLooperListLock);
 		fSerial = sNextSerial++;
-		sLoopers[this] = fSerial;
+		sLoopers[this] = Listing{fSerial, false};
 	}
 	AddHandler(this);
 }
@@ -88,18 +93,28 @@ BLooper::~BLooper()
 	delete_sem(fQueueSem);
 }
 
+void BLooper::_MarkDying()
+{
+	// Under the list's lock: a messenger's post that found the looper alive holds it too,
+	// so it has finished (MessageQueued included) before any destructor starts.
+	std::lock_guard<std::mutex> guard(sLooperListLock);
+	auto it = sLoopers.find(this);
+	if (it != sLoopers.end())
+		it->second.dying = true;
+}
+
 uint64 BLooper::_SerialOf(const BLooper* looper)
 {
 	std::lock_guard<std::mutex> guard(sLooperListLock);
 	auto it = sLoopers.find(looper);
-	return it != sLoopers.end() ? it->second : 0;
+	return it != sLoopers.end() && !it->second.dying ? it->second.serial : 0;
 }
 
 bool BLooper::_IsAlive(const BLooper* looper, uint64 serial)
 {
 	std::lock_guard<std::mutex> guard(sLooperListLock);
 	auto it = sLoopers.find(looper);
-	return it != sLoopers.end() && it->second == serial;
+	return it != sLoopers.end() && !it->second.dying && it->second.serial == serial;
 }
 
 status_t BLooper::_PostIfAlive(const BLooper* looper, uint64 serial, BMessage* message,
@@ -108,12 +123,12 @@ status_t BLooper::_PostIfAlive(const BLooper* looper, uint64 serial, BMessage* m
 	BMessage* copy = new BMessage(*message);
 	std::unique_lock<std::mutex> guard(sLooperListLock);
 	auto it = sLoopers.find(looper);
-	if (it == sLoopers.end() || it->second != serial) {
+	if (it == sLoopers.end() || it->second.dying || it->second.serial != serial) {
 		guard.unlock();
 		delete copy;
 		return B_BAD_PORT_ID;
 	}
-	// While listed the looper cannot finish its destructor.
+	// Until it is marked dying, which waits for this lock, no destructor of it runs.
 	return const_cast<BLooper*>(looper)->_Queue(copy, handler, preferred);
 }
 
@@ -318,6 +333,7 @@ void BLooper::_Loop()
 				std::lock_guard<std::mutex> guard(sFinishedLock);
 				sFinished.push_back(find_thread(NULL));
 			}
+			_MarkDying();
 			delete this;
 			break;
 		}
@@ -375,6 +391,7 @@ void BLooper::Quit()
 	if (fOwner != self && !Lock())
 		return;
 	if (fThread < 0) {
+		_MarkDying();
 		delete this;
 		return;
 	}
@@ -426,13 +443,16 @@ status_t BLooper::_LockAlive(const BLooper* target, uint64 serial, bigtime_t tim
 		// Only a listed looper is touched; a deleted one is not even looked at.
 		std::lock_guard<std::mutex> guard(sLooperListLock);
 		auto it = sLoopers.find(target);
-		if (it == sLoopers.end() || (serial != 0 && it->second != serial))
+		if (it == sLoopers.end() || (serial != 0 && it->second.serial != serial))
 			return B_BAD_VALUE;
 		looper = const_cast<BLooper*>(target);
 		if (looper->fOwner == self) {
 			looper->fOwnerCount++;
 			return B_OK;
 		}
+		// A dying looper is locked by the thread deleting it, for good.
+		if (it->second.dying)
+			return B_BAD_VALUE;
 		sem = looper->fLockSem;
 	}
 	status_t status;
@@ -502,8 +522,8 @@ team_id BLooper::Team() const
 BLooper* BLooper::LooperForThread(thread_id thread)
 {
 	std::lock_guard<std::mutex> guard(sLooperListLock);
-	for (auto& [looper, serial] : sLoopers) {
-		if (looper->fThread == thread)
+	for (auto& [looper, listing] : sLoopers) {
+		if (!listing.dying && looper->fThread == thread)
 			return const_cast<BLooper*>(looper);
 	}
 	return NULL;

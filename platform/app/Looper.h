@@ -114,6 +114,9 @@ private:
 
 	static status_t _LoopEntry(void* data);
 	void _Loop();
+	// Called, with the looper locked, right before it is deleted: from then on messengers
+	// and other threads treat it as gone.
+	void _MarkDying();
 	status_t _Lock(bigtime_t timeout);
 	status_t _Queue(BMessage* copy, BHandler* handler, bool preferred);
 	bool _HasHandler(const BHandler* handler) const;

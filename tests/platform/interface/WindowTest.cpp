@@ -13,6 +13,10 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 namespace {
 
 // The window's top-level widget, found by title; NULL while it is not made yet.
@@ -397,6 +401,101 @@ TEST_F(WindowTest, ViewsAreHandlersOfTheirWindowAndLeaveWithIt)
 	window->Quit();
 	EXPECT_TRUE(TestWindow::gone);
 	EXPECT_TRUE(TestView::destroyed);
+}
+
+// Posts arrive from other threads right up to the window's end. Its destructor waits for
+// every poster to finish the send it was making: none of them may reach the window once
+// destruction has begun.
+class HammeredWindow : public BWindow {
+public:
+	HammeredWindow()
+		: BWindow(BRect(0, 0, 49, 49), "Hammered", B_TITLED_WINDOW, 0) {}
+	~HammeredWindow() override
+	{
+		dying = true;
+		std::unique_lock<std::mutex> guard(lock);
+		finishedInTime = changed.wait_for(guard, std::chrono::microseconds(kWaitLimit),
+			[] { return stopped == kPosters; });
+		// The next round's window must not start while this one still reads the counters.
+		destroyed = true;
+		BPrivate::WakeGui();
+	}
+
+	static void Stopped()
+	{
+		{
+			std::lock_guard<std::mutex> guard(lock);
+			stopped++;
+		}
+		changed.notify_all();
+		BPrivate::WakeGui();
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'ping')
+			received++;
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	static constexpr int kPosters = 3;
+	static inline std::atomic<bool> dying{false};
+	static inline std::mutex lock;
+	static inline std::condition_variable changed;
+	static inline std::atomic<int> stopped{0};
+	static inline std::atomic<int> received{0};
+	static inline std::atomic<int> lateQueued{0};
+	static inline std::atomic<bool> finishedInTime{false};
+	static inline std::atomic<bool> destroyed{false};
+
+protected:
+	void MessageQueued() override
+	{
+		BWindow::MessageQueued();
+		if (dying)
+			lateQueued++;
+	}
+};
+
+TEST_F(WindowTest, PostsFromOtherThreadsNeverReachAWindowBeingDestroyed)
+{
+	for (int round = 0; round < 40; round++) {
+		SCOPED_TRACE(round);
+		HammeredWindow::dying = false;
+		HammeredWindow::stopped = 0;
+		HammeredWindow::received = 0;
+		HammeredWindow::lateQueued = 0;
+		HammeredWindow::finishedInTime = false;
+		HammeredWindow::destroyed = false;
+		auto* window = new HammeredWindow;
+		window->Show();
+		BMessenger messenger(window);
+		std::vector<std::thread> posters;
+		for (int i = 0; i < HammeredWindow::kPosters; i++) {
+			posters.emplace_back([messenger] {
+				while (messenger.SendMessage('ping') == B_OK) {
+				}
+				HammeredWindow::Stopped();
+			});
+		}
+		EXPECT_TRUE(WaitFor([&] { return HammeredWindow::received.load() > 20; }));
+		// Both ways to end a window: asked on its own thread, and told from this one.
+		if (round % 2 == 0) {
+			EXPECT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
+		} else {
+			EXPECT_TRUE(window->Lock());
+			window->Quit();
+		}
+		EXPECT_TRUE(WaitFor([&] { return HammeredWindow::stopped.load() == HammeredWindow::kPosters; }));
+		for (std::thread& poster : posters)
+			poster.join();
+		EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+		ASSERT_TRUE(WaitFor([] { return HammeredWindow::destroyed.load(); }));
+		EXPECT_TRUE(HammeredWindow::finishedInTime);
+		EXPECT_EQ(HammeredWindow::lateQueued.load(), 0);
+		EXPECT_EQ(messenger.SendMessage('ping'), B_BAD_PORT_ID);
+	}
 }
 
 }
