@@ -167,6 +167,11 @@ private:
 		if (!token.isEmpty())
 			data->setData(QLatin1String(kSpoolFormatPrefix) + token, QByteArray("1"));
 		drag->setMimeData(data);
+		// A release before the target has said yes cancels the drop, so the trace tells
+		// when it has.
+		QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+			trace(action == Qt::IgnoreAction ? "refused" : "accepted");
+		});
 		trace("started");
 		Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
 		// The drop's target may still be reading (exec returns at the release) and takes the
@@ -210,6 +215,11 @@ protected:
 					return false;
 				drag->setDropAction(Qt::CopyAction);
 				drag->accept();
+				// Where the target believes the pointer is: the drop lands there.
+				QPoint global = static_cast<QWidget*>(parent())
+					->mapToGlobal(drag->position()).toPoint();
+				trace(("over " + std::to_string(global.x()) + ","
+					+ std::to_string(global.y())).c_str());
 				return true;
 			}
 			case QEvent::Drop: {

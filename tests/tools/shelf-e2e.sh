@@ -73,7 +73,11 @@ wait_for 10 at_least "$tmp/clock.log" "drag: started" 1 || fail "the drag did no
 dropx=$((sx + 300)) dropy=$((sy + 150))
 xdotool mousemove $((dropx - 40)) $((dropy - 20))
 xdotool mousemove $((dropx - 5)) $((dropy - 5))
+# Released before the shelf has accepted, the drag would be cancelled; released before the
+# shelf has seen the last move, the replicant would land where the one before left it.
+wait_for 20 at_least "$tmp/clock.log" "drag: accepted" 1 || fail "the shelf did not accept the drag"
 xdotool mousemove "$dropx" "$dropy"
+wait_for 20 at_least "$tmp/shelf1.log" "drag: over $dropx,$dropy$" 1 || fail "the shelf did not see the drag reach the drop point"
 xdotool mouseup 1
 wait_for 20 at_least "$tmp/shelf1.log" "1 replicant$" 1 || fail "the shelf got no replicant"
 
