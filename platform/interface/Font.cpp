@@ -13,16 +13,18 @@ void copy_name(char* to, const char* from)
 	to[B_FONT_FAMILY_LENGTH] = '\0';
 }
 
-BFont system_font(BPrivate::system_font_kind kind)
+BFont system_font(BPrivate::system_font_kind kind, float size)
 {
 	std::string family, style;
 	BPrivate::resolve_system_font(kind, &family, &style);
-	return BFont(family.c_str(), style.c_str(), 12);
+	return BFont(family.c_str(), style.c_str(), size);
 }
 
-const BFont sPlainFont = system_font(BPrivate::kSystemPlain);
-const BFont sBoldFont = system_font(BPrivate::kSystemBold);
-const BFont sFixedFont = system_font(BPrivate::kSystemFixed);
+// The sizes the platform's own desktop used: window layouts count on a 10-point plain face
+// (a check box frame 10 pixels high, a 15-pixel menu bar).
+const BFont sPlainFont = system_font(BPrivate::kSystemPlain, 10);
+const BFont sBoldFont = system_font(BPrivate::kSystemBold, 12);
+const BFont sFixedFont = system_font(BPrivate::kSystemFixed, 12);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "GuiThread.h"
 #include "WindowPrivate.h"
 
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -461,7 +462,7 @@ BView::PeerMaker BTextView::MakePeer()
 					report.AddInt32("offset", ByteOffset(text, fragment.position()));
 					report.AddString("family", font.family().toUtf8().constData());
 					report.AddString("style", style.toUtf8().constData());
-					report.AddFloat("size", (float)font.pointSizeF());
+					report.AddFloat("size", (float)QFontInfo(font).pixelSize());
 					report.AddInt32("color", (int32)color.rgb());
 				}
 			}

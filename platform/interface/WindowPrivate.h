@@ -47,8 +47,9 @@ inline void PlacePeer(QWidget* widget, BRect frame)
 		width, height);
 }
 
-// The Qt font for a platform font: family, bold and italic from the style, the size in
-// points.
+// The Qt font for a platform font: family, bold and italic from the style. The platform's
+// font sizes count screen pixels (points at 72 dpi), so they become pixel sizes: a 24-point
+// name must not grow by the desktop's 96/72.
 inline QFont ToQFont(const BFont& font)
 {
 	QFont result(QString::fromUtf8(font.Family()));
@@ -57,7 +58,7 @@ inline QFont ToQFont(const BFont& font)
 	result.setItalic(style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
 		|| style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive));
 	if (font.Size() > 0)
-		result.setPointSizeF(font.Size());
+		result.setPixelSize(std::max(1, (int)std::lround(font.Size())));
 	return result;
 }
 

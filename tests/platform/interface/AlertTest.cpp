@@ -103,15 +103,15 @@ TEST_F(TextViewTest, FontOfTheSelectionOnlyChangesThatRange)
 		QWidget* widget = WidgetTitled("Text");
 		edit = widget != nullptr ? widget->findChild<QTextEdit*>() : nullptr;
 		return edit != nullptr && edit->toPlainText() == QString::fromUtf8(kAboutText)
-			&& formatAt(2).font().pointSizeF() == 24;
+			&& formatAt(2).font().pixelSize() == 24;
 	}));
 	for (int position : {0, 5, 10}) {
 		EXPECT_TRUE(formatAt(position).font().bold()) << position;
-		EXPECT_EQ(formatAt(position).font().pointSizeF(), 24) << position;
+		EXPECT_EQ(formatAt(position).font().pixelSize(), 24) << position;
 	}
 	for (int position : {11, 12, 30}) {
 		EXPECT_FALSE(formatAt(position).font().bold()) << position;
-		EXPECT_EQ(formatAt(position).font().pointSizeF(), be_plain_font->Size()) << position;
+		EXPECT_EQ(formatAt(position).font().pixelSize(), be_plain_font->Size()) << position;
 	}
 	ASSERT_TRUE(window->Lock());
 	window->Quit();

@@ -140,7 +140,7 @@ TEST_F(ControlTest, CheckBoxesSendTheirMessageToTheTargetWhenTheUserToggles)
 	QLabel* label = widget->findChild<QLabel*>();
 	ASSERT_NE(label, nullptr);
 	EXPECT_EQ(label->text(), QString("Color of background"));
-	EXPECT_EQ(label->font().pointSizeF(), 20);
+	EXPECT_EQ(label->font().pixelSize(), 20);
 	ASSERT_TRUE(window->Lock());
 	window->Quit();
 }

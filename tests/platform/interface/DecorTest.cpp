@@ -68,7 +68,7 @@ TEST_F(AlertLookTest, TheBoxFitsItsTextAfterStyling)
 			return false;
 		QTextCursor cursor(edit->document());
 		cursor.setPosition(1);
-		return cursor.charFormat().font().pointSizeF() == 24;
+		return cursor.charFormat().font().pixelSize() == 24;
 	}));
 	// Let the window settle at its final size, then look at the lines as laid out.
 	ASSERT_TRUE(WaitFor([&] {
