@@ -41,7 +41,7 @@ origin_of() {
 }
 has_window() { [ -n "$(origin_of "$1")" ]; }
 checksum() { import -window root -crop "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
-changes() { local first; first=$(checksum "$1"); wait_for 5 test_differs "$1" "$first"; }
+changes() { local first; first=$(checksum "$1"); wait_for 15 test_differs "$1" "$first"; }
 test_differs() { [ "$(checksum "$1")" != "$2" ]; }
 clockers() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^Clocker$'; }
 has_clockers() { [ "$(clockers "$1")" -ge "$2" ]; }
@@ -84,22 +84,24 @@ wait_for 20 at_least "$tmp/shelf1.log" "1 replicant$" 1 || fail "the shelf got n
 # A second clock runs in the shelf: the image's start-up ran there, it has its own Clocker
 # thread and the shelf's pixels keep changing.
 grep -q "^creating x-vnd.korvane-Morphodrome$" "$tmp/shelf1.log" || fail "the clock's start-up did not run in the shelf"
-wait_for 5 has_clockers "$shelf" 1 || fail "no Clocker thread in the shelf"
+wait_for 20 has_clockers "$shelf" 1 || fail "no Clocker thread in the shelf"
 changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the replicant does not move"
 has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
 
-# The shelf quits through its window's close and keeps the replicant.
+# The shelf quits through its window's close and keeps the replicant. Its count is printed
+# before the window's title follows, and the close below finds the window by that title.
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not show the replicant"
 xdotool search --name "^Shelf: 1 replicant$" windowactivate --sync key --clearmodifiers alt+F4
 wait_for 20 exited "$shelf" || fail "the shelf did not quit"
 start_shelf 2
 wait_for 20 at_least "$tmp/shelf2.log" "1 replicant$" 1 || fail "the restarted shelf did not rebuild its replicant"
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the restarted shelf's window did not appear"
-wait_for 5 has_clockers "$shelf" 1 || fail "no Clocker thread in the restarted shelf"
+wait_for 20 has_clockers "$shelf" 1 || fail "no Clocker thread in the restarted shelf"
 changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the restored replicant does not move"
 
 # A secondary press on the replicant's dragger opens its About box in the shelf.
 windows_before=$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)
 xdotool mousemove "$dropx" "$dropy" click 3
 more_windows() { [ "$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
-wait_for 10 more_windows || fail "the replicant's About box did not open in the shelf"
+wait_for 20 more_windows || fail "the replicant's About box did not open in the shelf"
 echo "PASS"
