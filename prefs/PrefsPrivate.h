@@ -76,6 +76,13 @@ trans_sem()
 void destroy_set(PrefSet* set);
 // Deletes both locks; the store is uninitialised afterwards. gPrefsSem is held.
 void delete_store_locks();
+// The link of gAppList that points at app, or NULL when app is not registered. gPrefsSem
+// is held.
+PrefApp** find_app_link(PrefApp* app);
+// Destroys every set of the record at *link, whatever their counts, unlinks and frees it, and
+// lets go of gPrefsSem: released, or deleted with the other lock when no application is
+// left.
+void destroy_app(PrefApp** link);
 status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size);
 // PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set, on

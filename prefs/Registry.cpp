@@ -168,10 +168,8 @@ PREFShutdown(PrefApp* app)
 		return PREF_ERR_NOT_FOUND;
 	}
 
-	PrefApp** link = &gAppList;
-	while (*link != NULL && *link != app)
-		link = &(*link)->next;
-	if (*link == NULL) {
+	PrefApp** link = find_app_link(app);
+	if (link == NULL) {
 		release_sem(prefs_sem());
 		return PREF_ERR_NOT_FOUND;
 	}
@@ -181,6 +179,25 @@ PREFShutdown(PrefApp* app)
 		return B_OK;
 	}
 
+	destroy_app(link);
+	return B_OK;
+}
+
+
+PrefApp**
+find_app_link(PrefApp* app)
+{
+	PrefApp** link = &gAppList;
+	while (*link != NULL && *link != app)
+		link = &(*link)->next;
+	return *link != NULL ? link : NULL;
+}
+
+
+void
+destroy_app(PrefApp** link)
+{
+	PrefApp* app = *link;
 	// Every set goes, whatever its own count; take the next one before freeing.
 	for (PrefSet* set = app->sets; set != NULL;) {
 		PrefSet* next = set->next;
@@ -195,5 +212,4 @@ PREFShutdown(PrefApp* app)
 		delete_store_locks();
 	else
 		release_sem(prefs_sem());
-	return B_OK;
 }

@@ -114,10 +114,8 @@ PREFRemoveApp(PrefApp* app)
 		return PREF_ERR_NOT_FOUND;
 	}
 
-	PrefApp** link = &gAppList;
-	while (*link != NULL && *link != app)
-		link = &(*link)->next;
-	if (*link == NULL) {
+	PrefApp** link = find_app_link(app);
+	if (link == NULL) {
 		release_sem(prefs_sem());
 		return PREF_ERR_NOT_FOUND;
 	}
@@ -126,28 +124,20 @@ PREFRemoveApp(PrefApp* app)
 		return PREF_ERR_IN_USE;
 	}
 
-	PrefSet* set = app->sets;
-	while (set != NULL) {
+	// The sets go first, closing their files, then the directories are emptied. The common
+	// sets go only when the user side was emptied without a failure.
+	for (PrefSet* set = app->sets; set != NULL;) {
 		PrefSet* next = set->next;
 		destroy_set(set);
 		set = next;
 	}
-
-	// The common sets go only when the user side was emptied without a failure.
 	char path[PREF_PATH_SIZE];
 	if (make_set_path(app, ".", true, path, sizeof(path)) == B_OK
 		&& clear_directory(path) == B_OK
 		&& make_set_path(app, ".", false, path, sizeof(path)) == B_OK)
 		clear_directory(path);
 
-	*link = app->next;
-	free(app->name);
-	delete app;
-
-	if (gAppList == NULL)
-		delete_store_locks();
-	else
-		release_sem(prefs_sem());
+	destroy_app(link);
 	return B_OK;
 }
 
