@@ -210,7 +210,7 @@ status_t unflatten_r5(MessageFields& store, uint32& what, const char* buffer, si
 
 		type_code type;
 		uint32 count = 1, length;
-		uint8 byte, nameLength;
+		uint8 byte = 0, nameLength = 0;
 		if (!reader.Word(&type))
 			return B_BAD_VALUE;
 		if ((fieldFlags & kR5FieldSingleItem) == 0) {
