@@ -1,5 +1,6 @@
 // The whole program on a real X server with a window manager, driven by real input: start-up
 // lines, the window and its face, the About box, quitting and what it stores, the next start.
+#include "ProgramSettings.h"
 #include "XSession.h"
 
 #include <Rect.h>
@@ -59,17 +60,7 @@ protected:
 	// Runs fn on the program's settings set, saving it afterwards when save is set.
 	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
 	{
-		setenv("XDG_CONFIG_HOME", Settings().c_str(), 1);
-		PrefApp* app = nullptr;
-		ASSERT_EQ(PREFInit("x-vnd.korvane-Morphodrome", &app), B_OK);
-		PrefSet* set = nullptr;
-		ASSERT_EQ(PREFLoadSet(app, "settings", true, &set), B_OK);
-		fn(set);
-		if (save) {
-			EXPECT_EQ(PREFSaveSet(set), B_OK);
-		}
-		PREFDisposeSet(&set);
-		PREFShutdown(app);
+		with_program_settings(Settings(), fn, save);
 	}
 
 	void StoreFrame(BRect frame)

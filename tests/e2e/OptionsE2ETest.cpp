@@ -2,6 +2,7 @@
 // the date on a primary click, the options window at the pointer, 24-hour time and the
 // background colour taking effect at once, and the choices found again after a restart.
 // The face on screen is compared with faces this process renders with the clock's own code.
+#include "ProgramSettings.h"
 #include "XSession.h"
 
 #include "MorphodromeView.h"
@@ -189,17 +190,7 @@ protected:
 
 	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
 	{
-		setenv("XDG_CONFIG_HOME", Settings().c_str(), 1);
-		PrefApp* app = nullptr;
-		ASSERT_EQ(PREFInit("x-vnd.korvane-Morphodrome", &app), B_OK);
-		PrefSet* set = nullptr;
-		ASSERT_EQ(PREFLoadSet(app, "settings", true, &set), B_OK);
-		fn(set);
-		if (save) {
-			EXPECT_EQ(PREFSaveSet(set), B_OK);
-		}
-		PREFDisposeSet(&set);
-		PREFShutdown(app);
+		with_program_settings(Settings(), fn, save);
 	}
 
 	void StoreFlag(const char* key, bool value)
