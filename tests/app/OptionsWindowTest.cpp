@@ -100,6 +100,9 @@ protected:
 	// The clock's window as the application makes it, shown, with the view inside.
 	void ShowClock(MorphodromeView* view)
 	{
+		// The widget of a clock window that quit a moment ago can still be on screen, and
+		// presses sent to it would be lost.
+		ASSERT_TRUE(WaitFor([&] { return widget_titled("Morphodrome") == nullptr; }));
 		fView = view;
 		fMain = new BWindow(BRect(50, 50, 274, 114), "Morphodrome", B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_ZOOMABLE);
