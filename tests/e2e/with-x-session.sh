@@ -18,21 +18,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 200); do [ -s "$numfile" ] && break; sleep 0.05; done
+# Deadlines are generous: on a loaded two-core machine the server and the window manager
+# can take many seconds to come up.
+for _ in $(seq 1 600); do [ -s "$numfile" ] && break; sleep 0.05; done
 [ -s "$numfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display=":$(tr -d '[:space:]' < "$numfile")"
 
 export DISPLAY=$display
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 1 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1; }
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-# The window manager owns the screen once it has set its check window on the root.
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+# The window manager owns the screen once it has set its check window on the root and
+# announced what it supports; the tests activate and close windows through it.
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW'
+}
+for _ in $(seq 1 600); do wm_ready && break; sleep 0.05; done
+wm_ready || { echo "the window manager did not start on $display" >&2; exit 1; }
 
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb

@@ -296,8 +296,9 @@ TEST_F(WindowTest, DrawBitmapShowsTheColourMapEntriesWithoutRedrawing)
 	EXPECT_EQ(view->drawThread, window->Thread());
 	EXPECT_TRUE(view->lockedInDraw);
 
-	QWidget* widget = WidgetTitled("Pixels");
-	ASSERT_NE(widget, nullptr);
+	// The window's thread can draw before the GUI thread has shown its widget.
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Pixels")) != nullptr; }));
 	auto pixel = [&](int x, int y) { return widget->grab().toImage().pixel(x, y) & 0xffffff; };
 	auto entry = [](uint8 index) {
 		const rgb_color& c = kSystemPalette[index];
