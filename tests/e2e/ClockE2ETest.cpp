@@ -112,15 +112,16 @@ protected:
 	}
 
 	// Closes the window as a user does: the window manager's close key.
-	void CloseWithKeys(const std::string& window)
+	// As the close box does: the window manager asks the window to close. Unlike a key
+	// press it needs no keyboard focus, which a loaded machine can be slow to move.
+	void CloseWindow(const std::string& window)
 	{
-		run_tool({"xdotool", "windowactivate", "--sync", window});
-		run_tool({"xdotool", "key", "--clearmodifiers", "alt+F4"});
+		run_tool({"wmctrl", "-i", "-c", window});
 	}
 
 	int CloseAndWait(Program& program, const std::string& window)
 	{
-		CloseWithKeys(window);
+		CloseWindow(window);
 		return program.WaitForExit(kQuit);
 	}
 

@@ -241,10 +241,11 @@ protected:
 		run_tool({"xdotool", "click", std::to_string(button)});
 	}
 
-	void CloseWithKeys(const std::string& window)
+	// As the close box does: the window manager asks the window to close. Unlike a key
+	// press it needs no keyboard focus, which a loaded machine can be slow to move.
+	void CloseWindow(const std::string& window)
 	{
-		run_tool({"xdotool", "windowactivate", "--sync", window});
-		run_tool({"xdotool", "key", "--clearmodifiers", "alt+F4"});
+		run_tool({"wmctrl", "-i", "-c", window});
 	}
 
 	std::string fRoot;
@@ -274,7 +275,7 @@ TEST_F(OptionsE2ETest, PrimaryClickShowsTheDateThenTheTimeAgain)
 	EXPECT_TRUE(FaceShows(clock, time12, milliseconds(4000))) << "the time did not come back";
 	EXPECT_EQ(CountNamed(program, kOptionsTitle), 0);
 
-	CloseWithKeys(clock);
+	CloseWindow(clock);
 	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
 }
 
@@ -350,14 +351,14 @@ TEST_F(OptionsE2ETest, OptionsWindowChangesTheClockAtOnceAndTheChoicesStay)
 			<< "," << (int)seen.green << "," << (int)seen.blue;
 
 		// The window goes; what it changed stays, and the hours read 24-hour from now on.
-		CloseWithKeys(options);
+		CloseWindow(options);
 		EXPECT_TRUE(wait_until([&] { return CountNamed(program, kOptionsTitle) == 0; },
 			milliseconds(5000)));
 		EXPECT_TRUE(FaceShows(clock,
 			[](const Picture& s) { return shows_time(s, "DeepPink", true); },
 			milliseconds(4000))) << "no 24-hour time on DeepPink";
 
-		CloseWithKeys(clock);
+		CloseWindow(clock);
 		ASSERT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
 	}
 
@@ -378,6 +379,6 @@ TEST_F(OptionsE2ETest, OptionsWindowChangesTheClockAtOnceAndTheChoicesStay)
 	ASSERT_FALSE(clock.empty()) << again.Errors();
 	EXPECT_TRUE(FaceShows(clock, [](const Picture& s) { return shows_time(s, "DeepPink", true); },
 		kStart)) << "the choices did not come back";
-	CloseWithKeys(clock);
+	CloseWindow(clock);
 	EXPECT_EQ(again.WaitForExit(kQuit), 0);
 }

@@ -91,7 +91,7 @@ has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
 # The shelf quits through its window's close and keeps the replicant. Its count is printed
 # before the window's title follows, and the close below finds the window by that title.
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not show the replicant"
-xdotool search --name "^Shelf: 1 replicant$" windowactivate --sync key --clearmodifiers alt+F4
+wmctrl -i -c "$(xdotool search --name "^Shelf: 1 replicant$" | head -n 1)"
 wait_for 20 exited "$shelf" || fail "the shelf did not quit"
 start_shelf 2
 wait_for 20 at_least "$tmp/shelf2.log" "1 replicant$" 1 || fail "the restarted shelf did not rebuild its replicant"
@@ -101,7 +101,7 @@ changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the restored replican
 
 # A secondary press on the replicant's dragger opens its About box in the shelf.
 windows_before=$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)
-xdotool mousemove "$dropx" "$dropy" click 3
+xdotool mousemove --sync "$dropx" "$dropy" click 3
 more_windows() { [ "$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
 wait_for 20 more_windows || fail "the replicant's About box did not open in the shelf"
 echo "PASS"
