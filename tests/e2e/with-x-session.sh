@@ -28,15 +28,23 @@ export DISPLAY=$display
 for _ in $(seq 1 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display" >&2; exit 1; }
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+}
+start_wm
 # The window manager owns the screen once it has set its check window on the root and
 # announced what it supports; the tests activate and close windows through it.
 wm_ready() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
     xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW'
 }
-for _ in $(seq 1 600); do wm_ready && break; sleep 0.05; done
+for _ in $(seq 1 1200); do
+  wm_ready && break
+  # A window manager that gave up on a slow server is started again.
+  kill -0 "$wm" 2>/dev/null || start_wm
+  sleep 0.05
+done
 wm_ready || { echo "the window manager did not start on $display" >&2; exit 1; }
 
 unset WAYLAND_DISPLAY
