@@ -33,6 +33,7 @@ MyApplication::MyApplication()
 	mainWindow = new SmartSingleWindow(frame, "Morphodrome", B_TITLED_WINDOW,
 		B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_ZOOMABLE, B_ALL_WORKSPACES);
 	mainWindow->SetQuitObserver([this] { TakeOptionsSnapshot(); });
+	mainWindowMessenger = BMessenger(mainWindow);
 
 	frame.OffsetTo(0, 0);
 	clockView = new MorphodromeView(frame, colorBuffer, armyTime, showsDate);
@@ -57,8 +58,9 @@ bool
 MyApplication::QuitRequested()
 {
 	// A quit that began here, not at the main window: the view is still there, and the
-	// window's lock keeps it so while it is read. Lock fails once the window is gone.
-	if (mainWindow->Lock()) {
+	// window's lock keeps it so while it is read. The messenger fails once the window is
+	// gone, without touching it.
+	if (mainWindowMessenger.LockTarget()) {
 		TakeOptionsSnapshot();
 		mainWindow->Unlock();
 	}

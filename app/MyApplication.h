@@ -4,6 +4,7 @@
 #define MY_APPLICATION_H
 
 #include <Application.h>
+#include <Messenger.h>
 
 #include <mutex>
 
@@ -25,6 +26,8 @@ private:
 	MorphodromeView* clockView;
 
 	SmartSingleWindow* mainWindow;
+	// Reaches the main window only while it exists: it deletes itself when it closes.
+	BMessenger mainWindowMessenger;
 	std::mutex snapshotLock;
 	bool snapshotTaken;
 	bool snapshotArmyTime;
