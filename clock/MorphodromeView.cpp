@@ -21,26 +21,8 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
 	FaceClock clock, bool runsClock)
 	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW),
-	  clockSem(-1),
-	  clockThread(-1),
-	  glyphs(NULL),
-	  backBuffer(NULL),
-	  displayState(kStateTime),
-	  lastSecond(0),
-	  morphProgress(0),
-	  currentText(NULL),
-	  nextText(NULL),
-	  armyTime(army),
-	  optionsWindow(NULL),
-	  optionsWindowOpen(false),
-	  buttonOneShowsDate(showsDate),
-	  backgroundIndex(0),
-	  digitIndex(0),
-	  fClock(std::move(clock)),
-	  shownBuffer(NULL),
-	  clockWindow(NULL)
+	  fClock(std::move(clock))
 {
-	colorName[0] = '\0';
 	if (runsClock)
 		InitFunc(frame, name, false, army, showsDate);
 	else

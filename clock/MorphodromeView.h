@@ -148,30 +148,30 @@ private:
 
 	// The option fields are shared between the window, options-window and Clocker threads:
 	// atomics for the flags, indices and state, a lock for the name.
-	sem_id clockSem;
-	thread_id clockThread;
-	BBitmap** glyphs;
-	BBitmap* backBuffer;
-	std::atomic<int32> displayState;
-	time_t lastSecond;
-	float morphProgress;
-	char* currentText;
-	char* nextText;
-	std::atomic<bool> armyTime;
-	OptionsWindow* optionsWindow;
-	std::atomic<bool> optionsWindowOpen;
-	std::atomic<bool> buttonOneShowsDate;
-	char colorName[128];
-	std::atomic<uint8> backgroundIndex;
-	std::atomic<uint8> digitIndex;
+	sem_id clockSem = -1;
+	thread_id clockThread = -1;
+	BBitmap** glyphs = NULL;
+	BBitmap* backBuffer = NULL;
+	std::atomic<int32> displayState{kStateTime};
+	time_t lastSecond = 0;
+	float morphProgress = 0;
+	char* currentText = NULL;
+	char* nextText = NULL;
+	std::atomic<bool> armyTime{false};
+	OptionsWindow* optionsWindow = NULL;
+	std::atomic<bool> optionsWindowOpen{false};
+	std::atomic<bool> buttonOneShowsDate{false};
+	char colorName[128] = {};
+	std::atomic<uint8> backgroundIndex{0};
+	std::atomic<uint8> digitIndex{0};
 
 	mutable std::mutex colorNameLock;
 	FaceClock fClock;
 	// The frame the window shows, written by the Clocker with the window locked: a redraw
 	// the window asks for copies it again while the Clocker may be painting backBuffer.
-	BBitmap* shownBuffer;
+	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
-	std::atomic<BWindow*> clockWindow;
+	std::atomic<BWindow*> clockWindow{NULL};
 };
 
 #endif

@@ -52,25 +52,8 @@ bool archived_flag(BMessage* archive, const char* field)
 
 MorphodromeView::MorphodromeView(BMessage* archive)
 	: BView(archive),
-	  clockSem(-1),
-	  clockThread(-1),
-	  glyphs(NULL),
-	  backBuffer(NULL),
-	  displayState(kStateTime),
-	  lastSecond(0),
-	  morphProgress(0),
-	  currentText(NULL),
-	  nextText(NULL),
-	  armyTime(false),
-	  optionsWindow(NULL),
-	  optionsWindowOpen(false),
-	  buttonOneShowsDate(false),
-	  backgroundIndex(0),
-	  digitIndex(0),
-	  fClock(FaceClock::System()),
-	  shownBuffer(NULL)
+	  fClock(FaceClock::System())
 {
-	colorName[0] = '\0';
 	char name[128];
 	archived_color_name(archive, name);
 	// Instantiate refuses unusable bounds; a caller that builds the view directly from

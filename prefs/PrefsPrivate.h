@@ -76,9 +76,10 @@ trans_sem()
 void destroy_set(PrefSet* set);
 // Deletes both locks; the store is uninitialised afterwards. gPrefsSem is held.
 void delete_store_locks();
-// The link of gAppList that points at app, or NULL when app is not registered. gPrefsSem
-// is held.
-PrefApp** find_app_link(PrefApp* app);
+// Takes gPrefsSem and finds the link of gAppList that points at app. On B_OK the lock is
+// held; on failure it is not: PREF_ERR_NO_LOCK, or PREF_ERR_NOT_FOUND for an application
+// that is not registered (an empty list also deletes both locks).
+status_t lock_app_link(PrefApp* app, PrefApp*** link);
 // Destroys every set of the record at *link, whatever their counts, unlinks and frees it, and
 // lets go of gPrefsSem: released, or deleted with the other lock when no application is
 // left.

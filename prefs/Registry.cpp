@@ -160,19 +160,10 @@ PREFShutdown(PrefApp* app)
 {
 	PREF_FORWARD(PREFShutdown, app);
 
-	if (acquire_sem(prefs_sem()) != B_OK)
-		return PREF_ERR_NO_LOCK;
-
-	if (gAppList == NULL) {
-		delete_store_locks();
-		return PREF_ERR_NOT_FOUND;
-	}
-
-	PrefApp** link = find_app_link(app);
-	if (link == NULL) {
-		release_sem(prefs_sem());
-		return PREF_ERR_NOT_FOUND;
-	}
+	PrefApp** link;
+	status_t status = lock_app_link(app, &link);
+	if (status != B_OK)
+		return status;
 
 	if (--app->refCount > 0) {
 		release_sem(prefs_sem());
@@ -184,13 +175,25 @@ PREFShutdown(PrefApp* app)
 }
 
 
-PrefApp**
-find_app_link(PrefApp* app)
+status_t
+lock_app_link(PrefApp* app, PrefApp*** link)
 {
-	PrefApp** link = &gAppList;
-	while (*link != NULL && *link != app)
-		link = &(*link)->next;
-	return *link != NULL ? link : NULL;
+	if (acquire_sem(prefs_sem()) != B_OK)
+		return PREF_ERR_NO_LOCK;
+	if (gAppList == NULL) {
+		delete_store_locks();
+		return PREF_ERR_NOT_FOUND;
+	}
+
+	PrefApp** found = &gAppList;
+	while (*found != NULL && *found != app)
+		found = &(*found)->next;
+	if (*found == NULL) {
+		release_sem(prefs_sem());
+		return PREF_ERR_NOT_FOUND;
+	}
+	*link = found;
+	return B_OK;
 }
 
 

@@ -107,18 +107,10 @@ PREFRemoveApp(PrefApp* app)
 {
 	PREF_FORWARD(PREFRemoveApp, app);
 
-	if (acquire_sem(prefs_sem()) != B_OK)
-		return PREF_ERR_NO_LOCK;
-	if (gAppList == NULL) {
-		delete_store_locks();
-		return PREF_ERR_NOT_FOUND;
-	}
-
-	PrefApp** link = find_app_link(app);
-	if (link == NULL) {
-		release_sem(prefs_sem());
-		return PREF_ERR_NOT_FOUND;
-	}
+	PrefApp** link;
+	status_t status = lock_app_link(app, &link);
+	if (status != B_OK)
+		return status;
 	if (app->refCount > 1) {
 		release_sem(prefs_sem());
 		return PREF_ERR_IN_USE;
