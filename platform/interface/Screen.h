@@ -1,16 +1,12 @@
 /* The screen as the 8-bit colour map sees it: the system palette, the nearest-entry lookup
-   and the inverse of each entry. */
+   and the inverse of each entry, from the system colour map (ColorMap.h). */
 #ifndef _SCREEN_H
 #define _SCREEN_H
 
+#include <ColorMap.h>
 #include <GraphicsDefs.h>
 
 class BWindow;
-
-// The system colour map, built once on first use and never changed (any thread may call).
-// index_map holds, for each 15-bit colour (red in bits 14..10), the nearest entry of its
-// 5-bit components shifted left by 3.
-const color_map* system_colors();
 
 class BScreen {
 public:

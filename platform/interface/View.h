@@ -18,7 +18,9 @@ class BWindow;
 class QWidget;
 
 namespace BPrivate {
+class AttachedViews;
 struct NativePeer;
+class Painter;
 class WindowLink;
 }
 
@@ -196,6 +198,7 @@ protected:
 
 private:
 	friend class BBitmap;
+	friend class BPrivate::AttachedViews;
 	friend class BWindow;
 
 	BView(const BView&) = delete;
@@ -213,6 +216,8 @@ private:
 	// The bitmap this view's tree is attached to, with the bitmap position of the view's
 	// (0, 0) and its visible part in bitmap coordinates; NULL when there is none.
 	BBitmap* _Canvas(BPoint* origin, BRect* visible) const;
+	// Draws into that bitmap, clipped to the visible part.
+	BPrivate::Painter _Painter() const;
 
 	BRect fFrame;
 	uint32 fResizingMode;

@@ -1,7 +1,5 @@
 #include <Bitmap.h>
 
-#include <View.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -39,12 +37,6 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
 
 BBitmap::~BBitmap()
 {
-	std::vector<BView*> children;
-	children.swap(fChildren);
-	for (BView* child : children) {
-		child->fOwnerBitmap = NULL;
-		delete child;
-	}
 }
 
 void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space space)
@@ -54,42 +46,6 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
 		return;
 	int32 count = std::min(length, BitsLength() - offset);
 	memmove(fBits.data() + offset, data, count);
-}
-
-void BBitmap::AddChild(BView* view)
-{
-	if (!fAcceptsViews || view == NULL || view->fParent != NULL || view->fOwnerBitmap != NULL)
-		return;
-	fChildren.push_back(view);
-	view->fOwnerBitmap = this;
-}
-
-bool BBitmap::RemoveChild(BView* view)
-{
-	auto it = std::find(fChildren.begin(), fChildren.end(), view);
-	if (it == fChildren.end())
-		return false;
-	fChildren.erase(it);
-	view->fOwnerBitmap = NULL;
-	return true;
-}
-
-BView* BBitmap::ChildAt(int32 index) const
-{
-	if (index < 0 || index >= CountChildren())
-		return NULL;
-	return fChildren[index];
-}
-
-BView* BBitmap::FindView(const char* name) const
-{
-	if (name == NULL)
-		return NULL;
-	for (BView* child : fChildren) {
-		if (child->Name() != NULL && strcmp(child->Name(), name) == 0)
-			return child;
-	}
-	return NULL;
 }
 
 bool BBitmap::Lock()

@@ -1,6 +1,7 @@
 /* An off-screen image. Pixel (x, y) is byte y * BytesPerRow() + x * (bytes per pixel) of
-   Bits(); rows are padded to a multiple of 4 bytes. A bitmap made to accept views carries
-   BViews that draw into it while it is locked. */
+   Bits(); rows are padded to a multiple of 4 bytes. The pixels need no display; a bitmap made
+   to accept views also carries BViews that draw into it while it is locked, which the
+   interface kit provides (its view calls are defined there). */
 #ifndef _BITMAP_H
 #define _BITMAP_H
 
@@ -8,11 +9,20 @@
 #include <Rect.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class BView;
+
+namespace BPrivate {
+// The views attached to a bitmap, kept by the interface kit.
+class BitmapViews {
+public:
+	virtual ~BitmapViews() = default;
+};
+}
 
 class BBitmap {
 public:
@@ -40,10 +50,10 @@ public:
 	// in the bitmap's own colour space is taken (a byte copy); other spaces copy nothing.
 	void SetBits(const void* data, int32 length, int32 offset, color_space space);
 
-	// Views: only a bitmap that accepts them takes any.
+	// Views (the interface kit's): only a bitmap that accepts them takes any.
 	void AddChild(BView* view);
 	bool RemoveChild(BView* view);
-	int32 CountChildren() const { return (int32)fChildren.size(); }
+	int32 CountChildren() const;
 	BView* ChildAt(int32 index) const;
 	BView* FindView(const char* name) const;
 
@@ -64,7 +74,8 @@ private:
 	int32 fHeight;
 	int32 fBytesPerRow;
 	std::vector<uint8> fBits;
-	std::vector<BView*> fChildren;
+	// Made by the first AddChild.
+	std::unique_ptr<BPrivate::BitmapViews> fViews;
 
 	std::recursive_mutex fLock;
 	std::atomic<int32> fLockCount;

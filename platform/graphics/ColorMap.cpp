@@ -1,0 +1,72 @@
+#include <ColorMap.h>
+
+#include "SystemPalette.h"
+
+namespace {
+
+// A weighted distance that counts green most and lets red and blue trade weight with the
+// mean red level, close to how the eye ranks colour differences.
+inline int32 colour_distance(int32 r1, int32 g1, int32 b1, const rgb_color& entry)
+{
+	int32 rmean = (r1 + entry.red) / 2;
+	int32 dr = r1 - entry.red;
+	int32 dg = g1 - entry.green;
+	int32 db = b1 - entry.blue;
+	return (((512 + rmean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - rmean) * db * db) >> 8);
+}
+
+uint8 nearest_entry(int32 red, int32 green, int32 blue)
+{
+	int32 best = 0;
+	int32 bestDistance = colour_distance(red, green, blue, kSystemPalette[0]);
+	for (int32 i = 1; i < 256 && bestDistance > 0; i++) {
+		int32 distance = colour_distance(red, green, blue, kSystemPalette[i]);
+		if (distance < bestDistance) {
+			best = i;
+			bestDistance = distance;
+		}
+	}
+	return (uint8)best;
+}
+
+struct ColourTables {
+	color_map map;
+	// The morph asks for greys every frame; this keeps those lookups exact and cheap.
+	uint8 greyIndex[256];
+};
+
+const ColourTables& tables()
+{
+	static ColourTables* sTables = [] {
+		ColourTables* t = new ColourTables;
+		t->map.id = 0;
+		for (int32 i = 0; i < 256; i++)
+			t->map.color_list[i] = kSystemPalette[i];
+		for (int32 i = 0; i < 256; i++) {
+			const rgb_color& c = kSystemPalette[i];
+			t->map.inversion_map[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
+		}
+		for (int32 c = 0; c < 32768; c++) {
+			t->map.index_map[c] = nearest_entry(((c >> 10) & 31) << 3, ((c >> 5) & 31) << 3,
+				(c & 31) << 3);
+		}
+		for (int32 g = 0; g < 256; g++)
+			t->greyIndex[g] = nearest_entry(g, g, g);
+		return t;
+	}();
+	return *sTables;
+}
+
+}  // namespace
+
+const color_map* system_colors()
+{
+	return &tables().map;
+}
+
+uint8 index_for_color(uint8 red, uint8 green, uint8 blue)
+{
+	if (red == green && green == blue)
+		return tables().greyIndex[red];
+	return nearest_entry(red, green, blue);
+}
