@@ -20,15 +20,12 @@ thread_local const MorphodromeView* tTickingView = NULL;
 void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, bool army,
 	bool showsDate)
 {
-	// A view made from an archive comes here without a clock of its own.
-	if (!fClock.now || !fClock.sleep)
-		fClock = FaceClock::System();
-	InitFace(frame, name, optionsOpen, army, showsDate);
+	InitFace(frame, name, optionsOpen, army, showsDate, FaceClock::System());
 
 	// What the window shows until the first frame: the background.
 	shownBuffer = new BBitmap(frame, B_CMAP8, false, false);
 	if (shownBuffer->Bits() != NULL)
-		memset(shownBuffer->Bits(), backgroundIndex.load(), shownBuffer->BitsLength());
+		memset(shownBuffer->Bits(), face->BackgroundIndex(), shownBuffer->BitsLength());
 	// Redraws copy the last frame over the whole view, so the window need not erase it.
 	SetViewColor(B_TRANSPARENT_COLOR);
 
@@ -94,17 +91,18 @@ void MorphodromeView::ShowFrame()
 		window->Unlock();
 		return;
 	}
+	const BBitmap* frame = face->BackBuffer();
 	if (shownBuffer != NULL) {
 		// The face holds still between morphs: a frame the window already shows would
 		// only cost a repaint. Redraws the window asks for copy shownBuffer anyway.
-		if (memcmp(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength()) == 0) {
+		if (memcmp(shownBuffer->Bits(), frame->Bits(), shownBuffer->BitsLength()) == 0) {
 			window->Unlock();
 			return;
 		}
-		memcpy(shownBuffer->Bits(), backBuffer->Bits(), shownBuffer->BitsLength());
+		memcpy(shownBuffer->Bits(), frame->Bits(), shownBuffer->BitsLength());
 		DrawBitmap(shownBuffer, B_ORIGIN);
 	} else {
-		DrawBitmap(backBuffer, B_ORIGIN);
+		DrawBitmap(frame, B_ORIGIN);
 	}
 	window->Unlock();
 }

@@ -1,9 +1,6 @@
 #include "MorphodromeView.h"
 
-#include "GlyphSet.h"
-
 #include <Bitmap.h>
-#include <Screen.h>
 
 #include <utility>
 
@@ -20,32 +17,20 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
 	FaceClock clock, bool runsClock)
-	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW),
-	  fClock(std::move(clock))
+	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	if (runsClock)
 		InitFunc(frame, name, false, army, showsDate);
 	else
-		InitFace(frame, name, false, army, showsDate);
+		InitFace(frame, name, false, army, showsDate, std::move(clock));
 }
 
 void MorphodromeView::InitFace(BRect frame, const char* name, bool optionsOpen, bool army,
-	bool showsDate)
+	bool showsDate, FaceClock clock)
 {
-	armyTime.store(army);
 	buttonOneShowsDate.store(showsDate);
-	glyphs = create_glyph_set();
 	optionsWindowOpen.store(optionsOpen);
-	// The back buffer takes the frame as it is: its size is the view's.
-	backBuffer = new BBitmap(frame, B_CMAP8, false, false);
-	displayState.store(kStateTime);
-	lastSecond = 0;
-	morphProgress = 0;
-	// Cleared, though the first tick writes both before reading them: a clock that
-	// reports the second 0 would otherwise paint whatever the heap held.
-	currentText = new char[10]();
-	nextText = new char[10]();
-	SetNumberColor(name);
+	face = std::make_unique<ClockFace>(frame, name, army, std::move(clock));
 }
 
 MorphodromeView::~MorphodromeView()
@@ -55,10 +40,6 @@ MorphodromeView::~MorphodromeView()
 	if (clockThread >= 0)
 		kill_thread(clockThread);
 	CloseOptionsWindow();
-	delete[] currentText;
-	delete[] nextText;
-	delete_glyph_set(glyphs);
-	delete backBuffer;
 	delete shownBuffer;
 	if (clockSem >= 0)
 		delete_sem(clockSem);
@@ -71,16 +52,13 @@ void MorphodromeView::Draw(BRect)
 		ShowLastFrame();
 		return;
 	}
-	BScreen screen(clockWindow.load());
-	FillBackground();
-	AdvanceSequence();
-	PaintMorph(screen, currentText, nextText, morphProgress);
+	face->Tick();
 	ShowFrame();
 }
 
 void MorphodromeView::SetArmyTime(bool army)
 {
-	armyTime.store(army);
+	face->SetArmyTime(army);
 }
 
 void MorphodromeView::SetButtonOneShowsDate(bool showsDate)
@@ -93,9 +71,12 @@ void MorphodromeView::SetOptionsWindowFlag(bool open)
 	optionsWindowOpen.store(open);
 }
 
-BBitmap* MorphodromeView::GlyphAt(int32 index) const
+void MorphodromeView::SetNumberColor(const char* name)
 {
-	if (glyphs == NULL || index < 0 || index >= kGlyphCount)
-		return NULL;
-	return glyphs[index];
+	face->SetNumberColor(name);
+}
+
+void MorphodromeView::GetColorName(char* buffer, size_t size) const
+{
+	face->GetColorName(buffer, size);
 }

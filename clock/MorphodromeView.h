@@ -1,29 +1,20 @@
-/* The clock view: twelve glyph images, an 8-bit back buffer, and one frame of the melt from
-   the current second's text into the next second's per call of Draw. */
+/* The clock view: the engine's face (ClockFace.h) in a window, a new frame about every
+   100 ms from its own "Clocker" thread, with a dragger, the About box and the options window
+   a press opens. */
 #ifndef MORPHODROME_VIEW_H
 #define MORPHODROME_VIEW_H
 
-#include <GraphicsDefs.h>
 #include <OS.h>
 #include <View.h>
 
+#include "ClockFace.h"
 #include "FaceClock.h"
 
 #include <atomic>
-#include <ctime>
-#include <mutex>
+#include <memory>
 
 class BBitmap;
-class BScreen;
 class OptionsWindow;
-struct tm;
-
-// What the face shows during the coming second.
-enum {
-	kStateTime = 0,
-	kStateDateToTime = 1,
-	kStateDate = 2
-};
 
 class MorphodromeView : public BView {
 public:
@@ -89,57 +80,21 @@ public:
 	void SetOptionsWindowFlag(bool open);
 	// Makes name the background colour (cut to 127 bytes) and derives both indices.
 	void SetNumberColor(const char* name);
-	// The colour of the table row of that name, alpha 0; black for an unknown or NULL name.
-	static rgb_color BeRgbColorFromName(const char* name);
 	// Copies the colour name, NUL-terminated and cut to size - 1 bytes.
 	void GetColorName(char* buffer, size_t size) const;
-
-	// Glyph index of a clock character: digits 0..9, ':' 10, '-' 11, anything else 0.
-	static int32 indexFromChar(char c);
-	// First column i with start < i <= 31 whose pixel in that row of the glyph is ink
-	// (byte 0), or start when there is none.
-	static long nextPixOnLine(long start, long row, const BBitmap* glyph);
-	// Stores value at pixel (x, y) of the bitmap; a pixel outside the bitmap is left alone.
-	static void setPix(long x, long y, uint8 value, BBitmap* bitmap);
-
-	// Grey levels of the rows that only one of the two glyphs has: trunc(p x 255) for a
-	// row of the text being left, trunc((1 - p) x 255) for one of the text being reached.
-	static int32 LeavingGrey(float progress);
-	static int32 ReachingGrey(float progress);
-
-	// Fills the back buffer and paints the morph from one text into another at progress p,
-	// as a tick does after its sequencer step.
-	void PaintFace(const BScreen& screen, const char* from, const char* to, float progress);
-	// The sequencer step of a tick: advance the progress, reformat the texts on a new second.
-	void AdvanceSequence();
-
-	// The texts of a second, eight characters and a NUL each.
-	static void FormatTimeText(char* text, const struct tm& time, bool armyTime);
-	static void FormatDateText(char* text, const struct tm& time);
-
-	// A press that shows the date stores kStateDate here.
-	void SetDisplayState(int32 state) { displayState.store(state); }
-	int32 DisplayState() const { return displayState.load(); }
-	float MorphProgress() const { return morphProgress; }
-	time_t LastSecond() const { return lastSecond; }
-	const char* CurrentText() const { return currentText; }
-	const char* NextText() const { return nextText; }
-	BBitmap* BackBuffer() const { return backBuffer; }
-	BBitmap* GlyphAt(int32 index) const;
-	uint8 BackgroundIndex() const { return backgroundIndex.load(); }
-	uint8 DigitIndex() const { return digitIndex.load(); }
-	bool ArmyTime() const { return armyTime.load(); }
+	bool ArmyTime() const { return face->ArmyTime(); }
 	bool ButtonOneShowsDate() const { return buttonOneShowsDate.load(); }
 	bool OptionsWindowOpen() const { return optionsWindowOpen.load(); }
 
+	// The face the view shows: its texts, progress, display state, colours and pixels.
+	ClockFace& Face() const { return *face; }
+
 private:
-	void PaintMorph(const BScreen& screen, const char* from, const char* to, float progress);
-	void FillBackground();
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
 	// Steps 1 to 7 of the set-up, shared by the clock and the threadless face.
 	void InitFace(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
-		bool buttonOneShowsDate);
+		bool buttonOneShowsDate, FaceClock clock);
 	// Copies the new frame to the window (the Clocker), or the last one again (a redraw).
 	void ShowFrame();
 	void ShowLastFrame();
@@ -147,28 +102,16 @@ private:
 	void CloseOptionsWindow();
 
 	// The option fields are shared between the window, options-window and Clocker threads:
-	// atomics for the flags, indices and state, a lock for the name.
+	// atomics for the flags; the face keeps its own.
 	sem_id clockSem = -1;
 	thread_id clockThread = -1;
-	BBitmap** glyphs = NULL;
-	BBitmap* backBuffer = NULL;
-	std::atomic<int32> displayState{kStateTime};
-	time_t lastSecond = 0;
-	float morphProgress = 0;
-	char* currentText = NULL;
-	char* nextText = NULL;
-	std::atomic<bool> armyTime{false};
+	std::unique_ptr<ClockFace> face;
 	OptionsWindow* optionsWindow = NULL;
 	std::atomic<bool> optionsWindowOpen{false};
 	std::atomic<bool> buttonOneShowsDate{false};
-	char colorName[128] = {};
-	std::atomic<uint8> backgroundIndex{0};
-	std::atomic<uint8> digitIndex{0};
 
-	mutable std::mutex colorNameLock;
-	FaceClock fClock;
 	// The frame the window shows, written by the Clocker with the window locked: a redraw
-	// the window asks for copies it again while the Clocker may be painting backBuffer.
+	// the window asks for copies it again while the Clocker may be painting the face.
 	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
 	std::atomic<BWindow*> clockWindow{NULL};

@@ -32,7 +32,7 @@ void MorphodromeView::MouseDown(BPoint where)
 	uint32 buttons = 0;
 	GetMouse(&where, &buttons, true);
 	if (buttonOneShowsDate.load() && buttons == B_PRIMARY_MOUSE_BUTTON) {
-		displayState.store(kStateDate);
+		face->SetDisplayState(kStateDate);
 		return;
 	}
 
@@ -42,6 +42,6 @@ void MorphodromeView::MouseDown(BPoint where)
 		open->Unlock();
 		return;
 	}
-	optionsWindow = new OptionsWindow(this, armyTime.load(), buttonOneShowsDate.load());
+	optionsWindow = new OptionsWindow(this, face->ArmyTime(), buttonOneShowsDate.load());
 	optionsWindow->MoveToAndShow(screen.x, screen.y);
 }

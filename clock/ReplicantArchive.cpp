@@ -51,8 +51,7 @@ bool archived_flag(BMessage* archive, const char* field)
 }  // namespace
 
 MorphodromeView::MorphodromeView(BMessage* archive)
-	: BView(archive),
-	  fClock(FaceClock::System())
+	: BView(archive)
 {
 	char name[128];
 	archived_color_name(archive, name);
@@ -77,7 +76,7 @@ status_t MorphodromeView::Archive(BMessage* archive, bool deep) const
 	archive->AddRect("bounds", Bounds());
 	archive->AddString("wColor", name);
 	archive->AddBool("optionWindow", optionsWindowOpen.load());
-	archive->AddBool("armyFlag", armyTime.load());
+	archive->AddBool("armyFlag", face->ArmyTime());
 	archive->AddBool("ButtonOneShowsDate", buttonOneShowsDate.load());
 	return B_OK;
 }

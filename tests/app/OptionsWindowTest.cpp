@@ -368,8 +368,8 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	ASSERT_TRUE(WaitFor([&] { return color_of(view.get()) == "DeepPink"; }));
 	BScreen screen;
 	uint8 pink = screen.IndexForColor(255, 20, 147, 0);
-	EXPECT_EQ(view->BackgroundIndex(), pink);
-	EXPECT_EQ(view->DigitIndex(), screen.InvertIndex(pink));
+	EXPECT_EQ(view->Face().BackgroundIndex(), pink);
+	EXPECT_EQ(view->Face().DigitIndex(), screen.InvertIndex(pink));
 	ASSERT_TRUE(window->Lock());
 	EXPECT_STREQ(menu_bar(window)->ItemAt(0)->Label(), "DeepPink");
 	window->Unlock();
@@ -400,7 +400,7 @@ TEST_F(OptionsWindowTest, ColourMessageWithNothingMarkedIsDropped)
 {
 	std::unique_ptr<MorphodromeView> view(
 		still_face(BRect(0, 0, 224, 64), "Gold", false, false));
-	uint8 gold = view->BackgroundIndex();
+	uint8 gold = view->Face().BackgroundIndex();
 	auto* window = new OptionsWindow(view.get(), false, false);
 	OwnedOptions owned(window);
 	window->MoveToAndShow(60, 60);
@@ -412,14 +412,14 @@ TEST_F(OptionsWindowTest, ColourMessageWithNothingMarkedIsDropped)
 	window->PostMessage('btn1');
 	ASSERT_TRUE(WaitFor([&] { return view->ButtonOneShowsDate(); }));
 	EXPECT_EQ(color_of(view.get()), "Gold");
-	EXPECT_EQ(view->BackgroundIndex(), gold);
+	EXPECT_EQ(view->Face().BackgroundIndex(), gold);
 }
 
 TEST_F(OptionsWindowTest, PrimaryPressWithTheDateOptionShowsTheDate)
 {
 	ShowClock(still_face(BRect(0, 0, 224, 64), "Black", false, true));
 	Press(QPoint(30, 20), Qt::LeftButton, Qt::LeftButton);
-	EXPECT_TRUE(WaitFor([&] { return fView->DisplayState() == kStateDate; }));
+	EXPECT_TRUE(WaitFor([&] { return fView->Face().DisplayState() == kStateDate; }));
 	Release(QPoint(30, 20), Qt::LeftButton);
 	// Handled without a window: the press is over once the clock window is free again.
 	OnClockThread([] {});
@@ -449,7 +449,7 @@ TEST_F(OptionsWindowTest, OtherPressesOpenTheWindowAtThePointer)
 		BWindow* options = OptionsShown();
 		ASSERT_NE(options, nullptr);
 		EXPECT_EQ(options->Frame().LeftTop(), BPoint(50 + 30, 50 + 20));
-		EXPECT_EQ(fView->DisplayState(), kStateTime);
+		EXPECT_EQ(fView->Face().DisplayState(), kStateTime);
 		EXPECT_TRUE(fView->OptionsWindowOpen());
 		// The new window shows the view's options.
 		ASSERT_TRUE(options->Lock());

@@ -35,8 +35,8 @@ Settled
 settled(MorphodromeView* view)
 {
 	EXPECT_EQ(acquire_sem(view->ClockSem()), B_OK);
-	Settled s{view->LastSecond(), view->MorphProgress(), view->CurrentText(),
-		view->NextText()};
+	const ClockFace& face = view->Face();
+	Settled s{face.LastSecond(), face.MorphProgress(), face.CurrentText(), face.NextText()};
 	release_sem(view->ClockSem());
 	return s;
 }
@@ -61,9 +61,9 @@ TEST(ClockViewTest, MadeWithTheClockerRunning)
 	EXPECT_STREQ(view.Name(), "Morphodrome");
 	EXPECT_EQ(view.ResizingMode(), (uint32)B_FOLLOW_NONE);
 	EXPECT_EQ(view.Flags(), (uint32)B_WILL_DRAW);
-	ASSERT_NE(view.BackBuffer(), nullptr);
-	EXPECT_EQ(view.BackBuffer()->Width(), 225);
-	EXPECT_EQ(view.BackBuffer()->Height(), 65);
+	ASSERT_NE(view.Face().BackBuffer(), nullptr);
+	EXPECT_EQ(view.Face().BackBuffer()->Width(), 225);
+	EXPECT_EQ(view.Face().BackBuffer()->Height(), 65);
 
 	thread_info thread;
 	ASSERT_EQ(get_thread_info(view.ClockThread(), &thread), B_OK);
@@ -162,9 +162,9 @@ TEST_F(ClockWindowTest, RedrawTheWindowAsksForRunsNoTick)
 	ASSERT_TRUE(PumpUntil([&] { return settled(fView).second != 0; }));
 	// With the Clocker held between frames, the window redraws the view again and again.
 	ASSERT_EQ(acquire_sem(fView->ClockSem()), B_OK);
-	time_t second = fView->LastSecond();
-	float progress = fView->MorphProgress();
-	std::string current = fView->CurrentText();
+	time_t second = fView->Face().LastSecond();
+	float progress = fView->Face().MorphProgress();
+	std::string current = fView->Face().CurrentText();
 	for (int i = 0; i < 20; i++) {
 		ASSERT_TRUE(fWindow->Lock());
 		fView->Invalidate();
@@ -172,9 +172,9 @@ TEST_F(ClockWindowTest, RedrawTheWindowAsksForRunsNoTick)
 		fView->Draw(fView->Bounds());
 		fWindow->Unlock();
 	}
-	EXPECT_EQ(fView->LastSecond(), second);
-	EXPECT_EQ(fView->MorphProgress(), progress);
-	EXPECT_EQ(fView->CurrentText(), current);
+	EXPECT_EQ(fView->Face().LastSecond(), second);
+	EXPECT_EQ(fView->Face().MorphProgress(), progress);
+	EXPECT_EQ(fView->Face().CurrentText(), current);
 	release_sem(fView->ClockSem());
 }
 

@@ -113,8 +113,8 @@ TEST(ReplicantArchive, RoundTripKeepsColourFlagsAndSize)
 			EXPECT_FALSE(view->OptionsWindowOpen());
 			EXPECT_EQ(BRect(0, 0, 224, 64), view->Bounds());
 			EXPECT_EQ(BRect(50, 50, 274, 114), view->Frame());
-			ASSERT_NE(nullptr, view->BackBuffer());
-			EXPECT_EQ(BRect(0, 0, 224, 64), view->BackBuffer()->Bounds());
+			ASSERT_NE(nullptr, view->Face().BackBuffer());
+			EXPECT_EQ(BRect(0, 0, 224, 64), view->Face().BackBuffer()->Bounds());
 		}
 	}
 }
@@ -239,14 +239,14 @@ TEST(ReplicantArchive, DamagedArchives)
 			EXPECT_NE(nullptr, MorphodromeView::ArchiveProblem(&archive));
 			// Built directly, without Instantiate's checks, the view is still whole.
 			MorphodromeView direct(&archive);
-			ASSERT_NE(nullptr, direct.BackBuffer());
-			EXPECT_EQ(usual, direct.BackBuffer()->Bounds());
+			ASSERT_NE(nullptr, direct.Face().BackBuffer());
+			EXPECT_EQ(usual, direct.Face().BackBuffer()->Bounds());
 			continue;
 		}
 		ASSERT_NE(nullptr, view);
 		EXPECT_EQ(nullptr, MorphodromeView::ArchiveProblem(&archive));
 		EXPECT_EQ(c.color, color_of(*view));
-		EXPECT_EQ(c.bounds, view->BackBuffer()->Bounds());
+		EXPECT_EQ(c.bounds, view->Face().BackBuffer()->Bounds());
 		EXPECT_FALSE(view->ButtonOneShowsDate());
 		EXPECT_FALSE(view->OptionsWindowOpen());
 		if (std::string(c.name) == "no flags" || std::string(c.name) == "flags of another type")

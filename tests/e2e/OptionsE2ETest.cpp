@@ -5,7 +5,7 @@
 #include "ProgramSettings.h"
 #include "XSession.h"
 
-#include "MorphodromeView.h"
+#include "ClockFace.h"
 
 #include <Bitmap.h>
 #include <Screen.h>
@@ -46,7 +46,7 @@ std::vector<float> tick_progresses()
 class FaceReference {
 public:
 	explicit FaceReference(const char* color)
-		: fView(BRect(0, 0, 224, 64), color, false, false,
+		: fFace(BRect(0, 0, 224, 64), color, false,
 			FaceClock{[] { return time_t(0); }, [](bigtime_t) {}})
 	{
 	}
@@ -54,8 +54,8 @@ public:
 	Picture Render(const char* from, const char* to, float progress)
 	{
 		BScreen screen;
-		fView.PaintFace(screen, from, to, progress);
-		const BBitmap* buffer = fView.BackBuffer();
+		fFace.PaintFace(from, to, progress);
+		const BBitmap* buffer = fFace.BackBuffer();
 		Picture picture;
 		picture.width = 225;
 		picture.height = 65;
@@ -70,7 +70,7 @@ public:
 	}
 
 private:
-	MorphodromeView fView;
+	ClockFace fFace;
 };
 
 // Equal but for the dragger's corner, which the window draws over the face.
@@ -94,7 +94,7 @@ std::string time_text(time_t second, bool army)
 	char text[10];
 	struct tm local;
 	localtime_r(&second, &local);
-	MorphodromeView::FormatTimeText(text, local, army);
+	ClockFace::FormatTimeText(text, local, army);
 	return text;
 }
 
@@ -103,7 +103,7 @@ std::string date_text(time_t second)
 	char text[10];
 	struct tm local;
 	localtime_r(&second, &local);
-	MorphodromeView::FormatDateText(text, local);
+	ClockFace::FormatDateText(text, local);
 	return text;
 }
 

@@ -1,9 +1,8 @@
 // The face tool as a user runs it: a real process, a real PNG read back with libpng and
 // compared with the face rendered here for the same second.
-#include <MorphodromeView.h>
+#include <ClockFace.h>
 
 #include <Bitmap.h>
-#include <Screen.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -129,14 +128,14 @@ TEST_F(FaceToolTest, ElevenFramesSideBySideAreTheFacesOfOneSecond)
 	FaceClock clock;
 	clock.now = [] { return (time_t)946684799; };
 	clock.sleep = [](bigtime_t) {};
-	MorphodromeView view(BRect(0, 0, 224, 64), "Blue", false, false, clock);
-	view.SetDisplayState(kStateDate);
+	ClockFace face(BRect(0, 0, 224, 64), "Blue", false, clock);
+	face.SetDisplayState(kStateDate);
 	for (int frame = 0; frame < 11; frame++) {
-		view.Draw(view.Bounds());
+		face.Tick();
 		if (frame == 0) {
-			EXPECT_STREQ(view.NextText(), "01-01-00");
+			EXPECT_STREQ(face.NextText(), "01-01-00");
 		}
-		const BBitmap* buffer = view.BackBuffer();
+		const BBitmap* buffer = face.BackBuffer();
 		const uint8* bits = (const uint8*)buffer->Bits();
 		int32 mismatches = 0;
 		for (int32 y = 0; y < 130; y++) {
@@ -162,14 +161,14 @@ TEST_F(FaceToolTest, OneFrameAtAGivenProgress)
 	FaceClock clock;
 	clock.now = [] { return (time_t)1709632799; };  // 5 March 2024, 09:59:59
 	clock.sleep = [](bigtime_t) {};
-	MorphodromeView view(BRect(0, 0, 224, 64), "Black", true, false, clock);
-	view.Draw(view.Bounds());
-	EXPECT_STREQ(view.CurrentText(), "09:59:59");
-	view.PaintFace(BScreen(), view.CurrentText(), view.NextText(), 0.5f);
-	const uint8* bits = (const uint8*)view.BackBuffer()->Bits();
+	ClockFace face(BRect(0, 0, 224, 64), "Black", true, clock);
+	face.Tick();
+	EXPECT_STREQ(face.CurrentText(), "09:59:59");
+	face.PaintFace(face.CurrentText(), face.NextText(), 0.5f);
+	const uint8* bits = (const uint8*)face.BackBuffer()->Bits();
 	for (int32 y = 0; y < 65; y++) {
 		for (int32 x = 0; x < 225; x++)
-			ASSERT_EQ(png.pixels[y * 225 + x], bits[y * view.BackBuffer()->BytesPerRow() + x])
+			ASSERT_EQ(png.pixels[y * 225 + x], bits[y * face.BackBuffer()->BytesPerRow() + x])
 				<< x << "," << y;
 	}
 

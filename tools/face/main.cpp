@@ -1,10 +1,10 @@
 // morphodrome-face: renders the clock face of a chosen second to a PNG, without a display.
 #include "PngWriter.h"
 
-#include <MorphodromeView.h>
+#include <ClockFace.h>
 
 #include <Bitmap.h>
-#include <Screen.h>
+#include <ColorMap.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -215,11 +215,10 @@ int main(int argc, char** argv)
 	FaceClock clock;
 	clock.now = [second] { return second; };
 	clock.sleep = [](bigtime_t) {};
-	MorphodromeView view(BRect(0, 0, 224, 64), options.color.c_str(), options.armyTime, false,
-		clock);
-	view.SetDisplayState(options.state);
+	ClockFace face(BRect(0, 0, 224, 64), options.color.c_str(), options.armyTime, clock);
+	face.SetDisplayState(options.state);
 
-	const BBitmap* buffer = view.BackBuffer();
+	const BBitmap* buffer = face.BackBuffer();
 	const bool single = options.frame >= 0 || options.hasProgress;
 	const int32 frames = single ? 1 : 11;
 	IndexedImage image;
@@ -227,15 +226,14 @@ int main(int argc, char** argv)
 	image.height = buffer->Height() * options.zoom;
 	image.pixels.assign((size_t)image.width * image.height, 0);
 
-	BScreen screen;
 	if (options.hasProgress) {
-		view.Draw(view.Bounds());
-		view.PaintFace(screen, view.CurrentText(), view.NextText(), options.progress);
+		face.Tick();
+		face.PaintFace(face.CurrentText(), face.NextText(), options.progress);
 		append_frame(buffer, options.zoom, 0, &image);
 	} else {
 		const int32 ticks = options.frame >= 0 ? options.frame + 1 : 11;
 		for (int32 tick = 0; tick < ticks; tick++) {
-			view.Draw(view.Bounds());
+			face.Tick();
 			if (!single)
 				append_frame(buffer, options.zoom, tick, &image);
 		}
@@ -243,7 +241,7 @@ int main(int argc, char** argv)
 			append_frame(buffer, options.zoom, 0, &image);
 	}
 
-	if (!write_indexed_png(options.output.c_str(), image, *screen.ColorMap(), &error)) {
+	if (!write_indexed_png(options.output.c_str(), image, *system_colors(), &error)) {
 		fprintf(stderr, "morphodrome-face: %s\n", error.c_str());
 		return 1;
 	}

@@ -1,24 +1,30 @@
 #include "GlyphSet.h"
 
+#include "ClockFace.h"
+
 #include <Bitmap.h>
 #include <Font.h>
-#include <View.h>
+#include <Painter.h>
 
 #include <cstdlib>
+
+namespace {
+
+// The defaults of a view that draws: black ink on white paper.
+constexpr rgb_color kInk = {0, 0, 0, 255};
+constexpr rgb_color kPaper = {255, 255, 255, 255};
+
+}  // namespace
 
 BBitmap** create_glyph_set()
 {
 	const BRect bounds(0, 0, 64, 64);
-	BBitmap* canvas = new BBitmap(bounds, B_CMAP8, true, false);
-	canvas->Lock();
-	BView* view = new BView(bounds, "tmp_view", 0, 0);
-	canvas->AddChild(view);
-
-	// The font is set only once the view is attached, as a drawing view wants.
-	view->SetFont(be_bold_font, B_FONT_ALL);
-	view->SetFontSize(48);
+	BBitmap canvas(bounds, B_CMAP8);
+	BPrivate::Painter painter(&canvas);
+	BFont font(*be_bold_font);
+	font.SetSize(48);
 	font_height height;
-	view->GetFontHeight(&height);
+	font.GetHeight(&height);
 	// The bottom of the font's descent lands on the image's last row.
 	const float baseline = (float)(64.0 - (double)height.descent);
 
@@ -26,17 +32,13 @@ BBitmap** create_glyph_set()
 	if (glyphs != NULL) {
 		for (int32 i = 0; i < kGlyphCount; i++) {
 			// Erase first, so that each image holds its own character alone.
-			view->FillRect(bounds, B_SOLID_LOW);
-			view->DrawChar(kGlyphCharacters[i], BPoint(0, baseline));
-			view->Sync();
+			painter.FillRect(bounds, B_SOLID_LOW, kInk, kPaper);
+			painter.DrawCodePoint(font, (uint8)kGlyphCharacters[i], BPoint(0, baseline), kInk,
+				kPaper);
 			glyphs[i] = new BBitmap(bounds, B_CMAP8, false, false);
-			glyphs[i]->SetBits(canvas->Bits(), canvas->BitsLength(), 0, B_CMAP8);
+			glyphs[i]->SetBits(canvas.Bits(), canvas.BitsLength(), 0, B_CMAP8);
 		}
 	}
-
-	canvas->Unlock();
-	// Takes the attached view with it.
-	delete canvas;
 	return glyphs;
 }
 
@@ -49,9 +51,7 @@ void delete_glyph_set(BBitmap** glyphs)
 	free(glyphs);
 }
 
-#include "MorphodromeView.h"
-
-int32 MorphodromeView::indexFromChar(char c)
+int32 ClockFace::indexFromChar(char c)
 {
 	if (c >= '0' && c <= '9')
 		return c - '0';

@@ -3,10 +3,10 @@
 #ifndef FACE_FIXTURE_H
 #define FACE_FIXTURE_H
 
-#include <MorphodromeView.h>
+#include <ClockFace.h>
 
 #include <Bitmap.h>
-#include <Screen.h>
+#include <ColorMap.h>
 
 #include <gtest/gtest.h>
 
@@ -24,27 +24,27 @@ protected:
 		tzset();
 	}
 
-	std::unique_ptr<MorphodromeView> MakeView(const char* color = "Blue", bool army = false,
+	std::unique_ptr<ClockFace> MakeFace(const char* color = "Blue", bool army = false,
 		BRect frame = BRect(0, 0, 224, 64))
 	{
 		FaceClock clock;
 		clock.now = [this] { return fNow; };
 		clock.sleep = [this](bigtime_t microseconds) { fSleeps.push_back(microseconds); };
-		return std::make_unique<MorphodromeView>(frame, color, army, false, clock);
+		return std::make_unique<ClockFace>(frame, color, army, clock);
 	}
 
 	// Turns every glyph into a blank image (white, no ink).
-	static void BlankGlyphs(MorphodromeView& view)
+	static void BlankGlyphs(ClockFace& face)
 	{
 		for (int32 i = 0; i < 12; i++) {
-			BBitmap* glyph = view.GlyphAt(i);
+			BBitmap* glyph = face.GlyphAt(i);
 			memset(glyph->Bits(), 63, glyph->BitsLength());
 		}
 	}
 
-	static void Ink(MorphodromeView& view, int32 glyph, int32 row, std::initializer_list<int> columns)
+	static void Ink(ClockFace& face, int32 glyph, int32 row, std::initializer_list<int> columns)
 	{
-		BBitmap* image = view.GlyphAt(glyph);
+		BBitmap* image = face.GlyphAt(glyph);
 		for (int column : columns)
 			((uint8*)image->Bits())[row * image->BytesPerRow() + column] = 0;
 	}
@@ -55,12 +55,12 @@ protected:
 	}
 
 	// Columns of one back-buffer row that differ from the background.
-	static std::vector<int> Written(const MorphodromeView& view, int32 row)
+	static std::vector<int> Written(const ClockFace& face, int32 row)
 	{
 		std::vector<int> columns;
-		const BBitmap* buffer = view.BackBuffer();
+		const BBitmap* buffer = face.BackBuffer();
 		for (int32 x = 0; x < buffer->Width(); x++) {
-			if (Pixel(buffer, x, row) != view.BackgroundIndex())
+			if (Pixel(buffer, x, row) != face.BackgroundIndex())
 				columns.push_back(x);
 		}
 		return columns;
@@ -68,7 +68,7 @@ protected:
 
 	static uint8 GreyIndex(int32 grey)
 	{
-		return BScreen().IndexForColor(grey, grey, grey, 255);
+		return index_for_color(grey, grey, grey);
 	}
 
 	time_t fNow = 0;

@@ -1,6 +1,6 @@
 // Each tick moves the morph on by a tenth; a new second restarts it from the texts of that
 // second and the next, chosen by the display state.
-#include "MorphodromeView.h"
+#include "ClockFace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,18 +27,18 @@ void format_fields(char* text, const char* format, int first, int second, int th
 
 }  // namespace
 
-void MorphodromeView::FormatTimeText(char* text, const struct tm& time, bool army)
+void ClockFace::FormatTimeText(char* text, const struct tm& time, bool army)
 {
 	int hour = army ? time.tm_hour : ((time.tm_hour + 11) % 12) + 1;
 	format_fields(text, "%02d:%02d:%02d", hour, time.tm_min, time.tm_sec);
 }
 
-void MorphodromeView::FormatDateText(char* text, const struct tm& time)
+void ClockFace::FormatDateText(char* text, const struct tm& time)
 {
 	format_fields(text, "%02d-%02d-%02d", time.tm_mon + 1, time.tm_mday, time.tm_year % 100);
 }
 
-void MorphodromeView::AdvanceSequence()
+void ClockFace::AdvanceSequence()
 {
 	morphProgress = (float)((double)morphProgress + 0.1);
 	if (morphProgress > 1.0) {

@@ -122,7 +122,7 @@ TEST(NamedColorsTest, TableHoldsEveryNameOnceInFoldedOrderAndEndsUnnamed)
 TEST(NamedColorsTest, EveryNameYieldsItsColourWithAlphaZero)
 {
 	for (const auto& [name, rgb] : expected_colours()) {
-		rgb_color c = MorphodromeView::BeRgbColorFromName(name.c_str());
+		rgb_color c = ClockFace::BeRgbColorFromName(name.c_str());
 		EXPECT_EQ((Rgb{c.red, c.green, c.blue}), rgb) << name;
 		EXPECT_EQ(c.alpha, 0) << name;
 	}
@@ -142,7 +142,7 @@ TEST(NamedColorsTest, LookupIsExactAndMissesAreBlack)
 		{NULL, {0, 0, 0}},
 	};
 	for (const Case& c : cases) {
-		rgb_color color = MorphodromeView::BeRgbColorFromName(c.name);
+		rgb_color color = ClockFace::BeRgbColorFromName(c.name);
 		EXPECT_EQ((Rgb{color.red, color.green, color.blue}), c.rgb)
 			<< (c.name != NULL ? c.name : "NULL");
 		EXPECT_EQ(color.alpha, 0);
@@ -160,41 +160,41 @@ TEST_F(ColourIndexTest, SetNumberColorKeepsTheNameAndDerivesBothIndices)
 		{"Black", 0, 63}, {"White", 63, 0}, {"Blue", 32, 250}, {"Red", 42, 82},
 		{"Gray50", 16, 16}, {"NoSuchColour", 0, 63}, {"", 0, 63},
 	};
-	auto view = MakeView("White");
-	EXPECT_EQ(view->BackgroundIndex(), 63);
-	EXPECT_EQ(view->DigitIndex(), 0) << "digits on white are black";
+	auto face = MakeFace("White");
+	EXPECT_EQ(face->BackgroundIndex(), 63);
+	EXPECT_EQ(face->DigitIndex(), 0) << "digits on white are black";
 	for (const Case& c : cases) {
-		view->SetNumberColor(c.name);
+		face->SetNumberColor(c.name);
 		char name[128];
-		view->GetColorName(name, sizeof(name));
+		face->GetColorName(name, sizeof(name));
 		EXPECT_STREQ(name, c.name);
-		EXPECT_EQ(view->BackgroundIndex(), c.background) << c.name;
-		EXPECT_EQ(view->DigitIndex(), c.digits) << c.name;
+		EXPECT_EQ(face->BackgroundIndex(), c.background) << c.name;
+		EXPECT_EQ(face->DigitIndex(), c.digits) << c.name;
 	}
 
 	// A name longer than the field keeps its first 127 bytes.
 	std::string longName(300, 'x');
-	view->SetNumberColor(longName.c_str());
+	face->SetNumberColor(longName.c_str());
 	char name[200];
-	view->GetColorName(name, sizeof(name));
+	face->GetColorName(name, sizeof(name));
 	EXPECT_EQ(std::string(name), longName.substr(0, 127));
-	view->GetColorName(name, 4);
+	face->GetColorName(name, 4);
 	EXPECT_STREQ(name, "xxx");
 }
 
 // The options window renames the colour while the application may be saving it.
 TEST_F(ColourIndexTest, ANameIsNeverSeenHalfWritten)
 {
-	auto view = MakeView("Red");
+	auto face = MakeFace("Red");
 	const std::string names[] = {"Red", "LightGoldenrodYellow"};
 	std::thread writer([&] {
 		for (int i = 0; i < 2000; i++)
-			view->SetNumberColor(names[i % 2].c_str());
+			face->SetNumberColor(names[i % 2].c_str());
 	});
 	int torn = 0;
 	for (int i = 0; i < 2000; i++) {
 		char name[128];
-		view->GetColorName(name, sizeof(name));
+		face->GetColorName(name, sizeof(name));
 		torn += name != names[0] && name != names[1];
 	}
 	writer.join();

@@ -1,11 +1,11 @@
 // One frame of the face: the background, then each glyph row of the text being left paired,
 // ink pixel by ink pixel, with the same row of the text being reached.
-#include "MorphodromeView.h"
+#include "ClockFace.h"
 
 #include "GlyphSet.h"
 
 #include <Bitmap.h>
-#include <Screen.h>
+#include <ColorMap.h>
 
 #include <bit>
 #include <cstring>
@@ -157,7 +157,7 @@ void paint_morph_cell(const PixelSink& sink, const BBitmap* g, const BBitmap* h,
 
 }  // namespace
 
-long MorphodromeView::nextPixOnLine(long start, long row, const BBitmap* glyph)
+long ClockFace::nextPixOnLine(long start, long row, const BBitmap* glyph)
 {
 	if (glyph == NULL || row < 0 || row >= glyph->Height())
 		return start;
@@ -170,38 +170,36 @@ long MorphodromeView::nextPixOnLine(long start, long row, const BBitmap* glyph)
 	return start;
 }
 
-void MorphodromeView::setPix(long x, long y, uint8 value, BBitmap* bitmap)
+void ClockFace::setPix(long x, long y, uint8 value, BBitmap* bitmap)
 {
 	// A back buffer made from a small archived frame is smaller than the face.
 	if (bitmap != NULL && bitmap->Bits() != NULL)
 		PixelSink(bitmap).Put<true>(x, y, value);
 }
 
-int32 MorphodromeView::LeavingGrey(float progress)
+int32 ClockFace::LeavingGrey(float progress)
 {
 	return (int32)((double)progress * 255.0);
 }
 
-int32 MorphodromeView::ReachingGrey(float progress)
+int32 ClockFace::ReachingGrey(float progress)
 {
 	return (int32)((1.0 - (double)progress) * 255.0);
 }
 
-void MorphodromeView::FillBackground()
+void ClockFace::FillBackground()
 {
 	if (backBuffer->Bits() != NULL)
 		memset(backBuffer->Bits(), backgroundIndex.load(), backBuffer->BitsLength());
 }
 
-void MorphodromeView::PaintFace(const BScreen& screen, const char* from, const char* to,
-	float progress)
+void ClockFace::PaintFace(const char* from, const char* to, float progress)
 {
 	FillBackground();
-	PaintMorph(screen, from, to, progress);
+	PaintMorph(from, to, progress);
 }
 
-void MorphodromeView::PaintMorph(const BScreen& screen, const char* from, const char* to,
-	float progress)
+void ClockFace::PaintMorph(const char* from, const char* to, float progress)
 {
 	if (from == NULL || to == NULL || glyphs == NULL)
 		return;
@@ -214,8 +212,8 @@ void MorphodromeView::PaintMorph(const BScreen& screen, const char* from, const 
 	// being reached from white to black; one lookup each per frame.
 	const int32 fadingOut = LeavingGrey(progress);
 	const int32 fadingIn = ReachingGrey(progress);
-	paint.leavingGrey = screen.IndexForColor(fadingOut, fadingOut, fadingOut, 255);
-	paint.reachingGrey = screen.IndexForColor(fadingIn, fadingIn, fadingIn, 255);
+	paint.leavingGrey = index_for_color(fadingOut, fadingOut, fadingOut);
+	paint.reachingGrey = index_for_color(fadingIn, fadingIn, fadingIn);
 	for (long c = 0; c <= kLastGlyphColumn; c++) {
 		paint.leaving[c] = (1.0 - p) * c;
 		paint.reaching[c] = p * c;

@@ -3,25 +3,24 @@
 #include <GlyphSet.h>
 
 #include <Font.h>
-#include <View.h>
+#include <Painter.h>
 
 namespace {
 
-// One character drawn alone, as the glyph set draws it, for comparison.
+// One character drawn alone, black on white as a drawing view's defaults, for comparison.
 std::vector<uint8> render_alone(char c)
 {
 	const BRect bounds(0, 0, 64, 64);
-	BBitmap canvas(bounds, B_CMAP8, true);
-	canvas.Lock();
-	BView* view = new BView(bounds, "probe", 0, 0);
-	canvas.AddChild(view);
-	view->SetFont(be_bold_font);
-	view->SetFontSize(48);
+	const rgb_color black = {0, 0, 0, 255}, white = {255, 255, 255, 255};
+	BBitmap canvas(bounds, B_CMAP8);
+	BPrivate::Painter painter(&canvas);
+	BFont font(*be_bold_font);
+	font.SetSize(48);
 	font_height height;
-	view->GetFontHeight(&height);
-	view->FillRect(bounds, B_SOLID_LOW);
-	view->DrawChar(c, BPoint(0, (float)(64.0 - height.descent)));
-	canvas.Unlock();
+	font.GetHeight(&height);
+	painter.FillRect(bounds, B_SOLID_LOW, black, white);
+	painter.DrawCodePoint(font, (uint8)c, BPoint(0, (float)(64.0 - height.descent)), black,
+		white);
 	const uint8* bits = (const uint8*)canvas.Bits();
 	return std::vector<uint8>(bits, bits + canvas.BitsLength());
 }

@@ -10,11 +10,11 @@ class MorphTest : public FaceTest {};
 
 TEST_F(MorphTest, NextPixOnLineWalksColumnsOneToThirtyOne)
 {
-	auto view = MakeView();
-	BlankGlyphs(*view);
-	Ink(*view, 1, 10, {0, 5, 6, 7, 31, 32, 40});
-	Ink(*view, 1, 64, {3});
-	const BBitmap* g = view->GlyphAt(1);
+	auto face = MakeFace();
+	BlankGlyphs(*face);
+	Ink(*face, 1, 10, {0, 5, 6, 7, 31, 32, 40});
+	Ink(*face, 1, 64, {3});
+	const BBitmap* g = face->GlyphAt(1);
 	struct Case {
 		long start, row, expected;
 	} cases[] = {
@@ -24,7 +24,7 @@ TEST_F(MorphTest, NextPixOnLineWalksColumnsOneToThirtyOne)
 		{0, 63, 0},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(MorphodromeView::nextPixOnLine(c.start, c.row, g), c.expected)
+		EXPECT_EQ(ClockFace::nextPixOnLine(c.start, c.row, g), c.expected)
 			<< "start " << c.start << " row " << c.row;
 }
 
@@ -32,11 +32,11 @@ TEST_F(MorphTest, NextPixOnLineWalksColumnsOneToThirtyOne)
 // glyph is empty. Position 1 starts at column 32.
 TEST_F(MorphTest, InkPixelsPairUpLeftToRightAndTheShortRowsLastPixelRepeats)
 {
-	auto view = MakeView();
-	BlankGlyphs(*view);
-	Ink(*view, 1, 10, {5, 6, 7});
-	Ink(*view, 2, 10, {10, 11});
-	const uint8 ink = view->DigitIndex();
+	auto face = MakeFace();
+	BlankGlyphs(*face);
+	Ink(*face, 1, 10, {5, 6, 7});
+	Ink(*face, 2, 10, {10, 11});
+	const uint8 ink = face->DigitIndex();
 	const uint8 white = GreyIndex(255), grey = GreyIndex(127), black = GreyIndex(0);
 
 	struct Case {
@@ -59,16 +59,15 @@ TEST_F(MorphTest, InkPixelsPairUpLeftToRightAndTheShortRowsLastPixelRepeats)
 		{"01000000", "00000000", 0.5f, {37, 38, 39}, grey},
 		{"01000000", "00000000", 1.0f, {37, 38, 39}, white},
 	};
-	BScreen screen;
 	for (const Case& c : cases) {
-		view->PaintFace(screen, c.from, c.to, c.p);
+		face->PaintFace(c.from, c.to, c.p);
 		SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " at " + std::to_string(c.p));
-		EXPECT_EQ(Written(*view, 10), c.columns);
+		EXPECT_EQ(Written(*face, 10), c.columns);
 		for (int column : c.columns)
-			EXPECT_EQ(Pixel(view->BackBuffer(), column, 10), c.index) << column;
+			EXPECT_EQ(Pixel(face->BackBuffer(), column, 10), c.index) << column;
 		for (int32 row = 0; row < 65; row++) {
 			if (row != 10) {
-				EXPECT_EQ(Written(*view, row), Columns()) << "row " << row;
+				EXPECT_EQ(Written(*face, row), Columns()) << "row " << row;
 			}
 		}
 	}
@@ -86,29 +85,28 @@ TEST_F(MorphTest, GreyLevelsOfOneSecondAreTruncatedExactly)
 		{0.900000095f, 229, 25}, {1.0f, 255, 0},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(MorphodromeView::LeavingGrey(c.p), c.leaving) << c.p;
-		EXPECT_EQ(MorphodromeView::ReachingGrey(c.p), c.reaching) << c.p;
+		EXPECT_EQ(ClockFace::LeavingGrey(c.p), c.leaving) << c.p;
+		EXPECT_EQ(ClockFace::ReachingGrey(c.p), c.reaching) << c.p;
 	}
 	// The pixel takes the entry of that very grey: 76 is entry 9, where a rounded 77
 	// would be entry 10.
-	auto view = MakeView();
-	BlankGlyphs(*view);
-	Ink(*view, 1, 0, {4});
+	auto face = MakeFace();
+	BlankGlyphs(*face);
+	Ink(*face, 1, 0, {4});
 	ASSERT_NE(GreyIndex(76), GreyIndex(77));
-	BScreen screen;
-	view->PaintFace(screen, "10000000", "00000000", 0.300000012f);
-	EXPECT_EQ(Pixel(view->BackBuffer(), 4, 0), GreyIndex(76));
-	view->PaintFace(screen, "00000000", "10000000", 0.700000048f);
-	EXPECT_EQ(Pixel(view->BackBuffer(), 4, 0), GreyIndex(76));
+	face->PaintFace("10000000", "00000000", 0.300000012f);
+	EXPECT_EQ(Pixel(face->BackBuffer(), 4, 0), GreyIndex(76));
+	face->PaintFace("00000000", "10000000", 0.700000048f);
+	EXPECT_EQ(Pixel(face->BackBuffer(), 4, 0), GreyIndex(76));
 }
 
 // Every glyph has ink at column 1 of row 0: each position marks its cell's left edge + 1.
 TEST_F(MorphTest, CellsNarrowAfterEachSeparatorOfTheTextBeingReached)
 {
-	auto view = MakeView();
-	BlankGlyphs(*view);
+	auto face = MakeFace();
+	BlankGlyphs(*face);
 	for (int32 i = 0; i < 12; i++)
-		Ink(*view, i, 0, {1});
+		Ink(*face, i, 0, {1});
 	struct Case {
 		const char* from;
 		const char* to;
@@ -120,54 +118,51 @@ TEST_F(MorphTest, CellsNarrowAfterEachSeparatorOfTheTextBeingReached)
 		// Separators of the text being left move nothing; the last cell falls off.
 		{"0:0:0:0:", "00000000", {1, 33, 65, 97, 129, 161, 193}},
 	};
-	BScreen screen;
 	for (const Case& c : cases) {
-		view->PaintFace(screen, c.from, c.to, 0.5f);
-		EXPECT_EQ(Written(*view, 0), c.columns) << c.from << " -> " << c.to;
+		face->PaintFace(c.from, c.to, 0.5f);
+		EXPECT_EQ(Written(*face, 0), c.columns) << c.from << " -> " << c.to;
 	}
 }
 
 // Solid glyphs ink every column and row, 0 and 64 included.
 TEST_F(MorphTest, NothingIsWrittenLeftOfColumnOneRightOf223OrBelowRow63)
 {
-	auto view = MakeView();
+	auto face = MakeFace();
 	for (int32 i = 0; i < 12; i++)
-		memset(view->GlyphAt(i)->Bits(), 0, view->GlyphAt(i)->BitsLength());
-	BScreen screen;
+		memset(face->GlyphAt(i)->Bits(), 0, face->GlyphAt(i)->BitsLength());
 	for (float p : {0.0f, 0.5f, 1.0f}) {
-		view->PaintFace(screen, "12:34:56", "23:45:01", p);
-		const BBitmap* buffer = view->BackBuffer();
+		face->PaintFace("12:34:56", "23:45:01", p);
+		const BBitmap* buffer = face->BackBuffer();
 		for (int32 y = 0; y < 65; y++) {
-			EXPECT_EQ(Pixel(buffer, 0, y), view->BackgroundIndex()) << y;
-			EXPECT_EQ(Pixel(buffer, 224, y), view->BackgroundIndex()) << y;
+			EXPECT_EQ(Pixel(buffer, 0, y), face->BackgroundIndex()) << y;
+			EXPECT_EQ(Pixel(buffer, 224, y), face->BackgroundIndex()) << y;
 		}
-		EXPECT_EQ(Written(*view, 64), Columns());
+		EXPECT_EQ(Written(*face, 64), Columns());
 		// Columns 1 to 223, but for the left edges of cells that no earlier cell reaches.
 		Columns expected;
 		for (int x = 1; x <= 223; x++) {
 			if (x != 32 && x != 64 && x != 112 && x != 144 && x != 192)
 				expected.push_back(x);
 		}
-		EXPECT_EQ(Written(*view, 63), expected);
+		EXPECT_EQ(Written(*face, 63), expected);
 	}
 }
 
 TEST_F(MorphTest, EqualTextsDrawOnlyDigitInkAndTheSameFrameAtEveryProgress)
 {
-	auto view = MakeView("Blue");
-	BScreen screen;
-	view->PaintFace(screen, "12:34:56", "12:34:56", 0.0f);
-	const BBitmap* buffer = view->BackBuffer();
+	auto face = MakeFace("Blue");
+	face->PaintFace("12:34:56", "12:34:56", 0.0f);
+	const BBitmap* buffer = face->BackBuffer();
 	std::vector<uint8> first((const uint8*)buffer->Bits(),
 		(const uint8*)buffer->Bits() + buffer->BitsLength());
 	int32 ink = 0;
 	for (uint8 value : first) {
-		EXPECT_TRUE(value == view->BackgroundIndex() || value == view->DigitIndex());
-		ink += value == view->DigitIndex();
+		EXPECT_TRUE(value == face->BackgroundIndex() || value == face->DigitIndex());
+		ink += value == face->DigitIndex();
 	}
 	EXPECT_GT(ink, 1000);
 	for (float p : {0.1f, 0.5f, 1.0f}) {
-		view->PaintFace(screen, "12:34:56", "12:34:56", p);
+		face->PaintFace("12:34:56", "12:34:56", p);
 		EXPECT_EQ(memcmp(buffer->Bits(), first.data(), first.size()), 0) << p;
 	}
 }
@@ -183,48 +178,46 @@ TEST_F(MorphTest, CharactersOutsideTheInventoryUseTheGlyphOfZero)
 		{'A', 0}, {'\0', 0}, {(char)0x80, 0}, {(char)0xff, 0}, {';', 0},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(MorphodromeView::indexFromChar(c.c), c.index) << int(c.c);
+		EXPECT_EQ(ClockFace::indexFromChar(c.c), c.index) << int(c.c);
 
-	auto view = MakeView();
-	BlankGlyphs(*view);
-	Ink(*view, 0, 5, {3});
-	BScreen screen;
-	view->PaintFace(screen, "0", "00", 0.5f);
-	EXPECT_EQ(Written(*view, 5), (Columns{3, 35}));
-	EXPECT_EQ(Pixel(view->BackBuffer(), 35, 5), view->DigitIndex());
+	auto face = MakeFace();
+	BlankGlyphs(*face);
+	Ink(*face, 0, 5, {3});
+	face->PaintFace("0", "00", 0.5f);
+	EXPECT_EQ(Written(*face, 5), (Columns{3, 35}));
+	EXPECT_EQ(Pixel(face->BackBuffer(), 35, 5), face->DigitIndex());
 }
 
 // The walk written out step by step with nextPixOnLine and setPix, for comparing the
 // renderer against on the real glyphs.
-void reference_morph(const MorphodromeView& view, BBitmap* buffer, const char* from,
+void reference_morph(const ClockFace& face, BBitmap* buffer, const char* from,
 	const char* to, float progress)
 {
-	memset(buffer->Bits(), view.BackgroundIndex(), buffer->BitsLength());
+	memset(buffer->Bits(), face.BackgroundIndex(), buffer->BitsLength());
 	const double p = progress;
-	BScreen screen;
 	long narrowing = 0;
 	for (long pos = 0; pos < (long)strlen(to); pos++) {
-		int32 ni = MorphodromeView::indexFromChar(to[pos]);
-		const BBitmap* g = view.GlyphAt(MorphodromeView::indexFromChar(from[pos]));
-		const BBitmap* h = view.GlyphAt(ni);
+		int32 ni = ClockFace::indexFromChar(to[pos]);
+		const BBitmap* g = face.GlyphAt(ClockFace::indexFromChar(from[pos]));
+		const BBitmap* h = face.GlyphAt(ni);
 		long left = 32 * pos - narrowing;
 		for (long r = 0; r < 64; r++) {
 			long cx = 0, nx = 0;
 			for (;;) {
 				long oldCx = cx, oldNx = nx;
-				cx = MorphodromeView::nextPixOnLine(cx, r, g);
-				nx = MorphodromeView::nextPixOnLine(nx, r, h);
+				cx = ClockFace::nextPixOnLine(cx, r, g);
+				nx = ClockFace::nextPixOnLine(nx, r, h);
 				if (cx != 0 && nx != 0) {
-					MorphodromeView::setPix(left + (long)((1.0 - p) * cx + p * nx), r,
-						view.DigitIndex(), buffer);
+					ClockFace::setPix(left + (long)((1.0 - p) * cx + p * nx), r,
+						face.DigitIndex(), buffer);
 				} else if (nx != 0) {
 					int32 grey = (int32)((1.0 - p) * 255.0);
-					MorphodromeView::setPix(left + nx, r,
-						screen.IndexForColor(grey, grey, grey, 255), buffer);
+					ClockFace::setPix(left + nx, r,
+						index_for_color(grey, grey, grey), buffer);
 				} else if (cx != 0) {
 					int32 grey = (int32)(p * 255.0);
-					MorphodromeView::setPix(left + cx, r,
-						screen.IndexForColor(grey, grey, grey, 255), buffer);
+					ClockFace::setPix(left + cx, r,
+						index_for_color(grey, grey, grey), buffer);
 				} else {
 					break;
 				}
@@ -239,9 +232,8 @@ void reference_morph(const MorphodromeView& view, BBitmap* buffer, const char* f
 
 TEST_F(MorphTest, RendererMatchesTheStepByStepWalkOnRealGlyphs)
 {
-	auto view = MakeView("Blue");
+	auto face = MakeFace("Blue");
 	BBitmap expected(BRect(0, 0, 224, 64), B_CMAP8);
-	BScreen screen;
 	const char* pairs[][2] = {
 		{"12:34:59", "12:35:00"}, {"09:59:59", "10:00:00"}, {"03-05-24", "12:34:57"},
 		{"12-31-99", "01-01-00"}, {"88:88:88", "11:11:11"}, {"01234567", "89:-:-01"},
@@ -250,29 +242,28 @@ TEST_F(MorphTest, RendererMatchesTheStepByStepWalkOnRealGlyphs)
 		0.400000006f, 0.5f, 0.600000024f, 0.700000048f, 0.800000072f, 0.900000095f, 1.0f};
 	for (const auto& pair : pairs) {
 		for (float p : progress) {
-			view->PaintFace(screen, pair[0], pair[1], p);
-			reference_morph(*view, &expected, pair[0], pair[1], p);
-			ASSERT_EQ(memcmp(view->BackBuffer()->Bits(), expected.Bits(), expected.BitsLength()), 0)
+			face->PaintFace(pair[0], pair[1], p);
+			reference_morph(*face, &expected, pair[0], pair[1], p);
+			ASSERT_EQ(memcmp(face->BackBuffer()->Bits(), expected.Bits(), expected.BitsLength()), 0)
 				<< pair[0] << " -> " << pair[1] << " at " << p;
 		}
 	}
 }
 
-// A view rebuilt from an archive takes any frame; a back buffer smaller than the face is
+// A face rebuilt from an archive takes any frame; a back buffer smaller than the face is
 // painted exactly as the top-left part of a full one, and nothing lands outside it.
 TEST_F(MorphTest, ASmallBackBufferIsAClippedFullFrame)
 {
 	fNow = 946684799;
 	const BRect frames[] = {BRect(0, 0, 99, 31), BRect(0, 0, 0, 0), BRect(20, 10, 120, 40)};
-	BScreen screen;
 	for (BRect frame : frames) {
-		auto small = MakeView("Blue", false, frame);
-		auto full = MakeView("Blue");
-		small->Draw(small->Bounds());
-		full->Draw(full->Bounds());
+		auto small = MakeFace("Blue", false, frame);
+		auto full = MakeFace("Blue");
+		small->Tick();
+		full->Tick();
 		for (float p : {0.0f, 0.5f, 1.0f}) {
-			small->PaintFace(screen, full->CurrentText(), full->NextText(), p);
-			full->PaintFace(screen, full->CurrentText(), full->NextText(), p);
+			small->PaintFace(full->CurrentText(), full->NextText(), p);
+			full->PaintFace(full->CurrentText(), full->NextText(), p);
 			const BBitmap* a = small->BackBuffer();
 			const BBitmap* b = full->BackBuffer();
 			for (int32 y = 0; y < a->Height(); y++) {
@@ -284,8 +275,8 @@ TEST_F(MorphTest, ASmallBackBufferIsAClippedFullFrame)
 			}
 		}
 	}
-	auto none = MakeView("Blue", false, BRect(0, 0, -1, -1));
-	none->Draw(none->Bounds());
+	auto none = MakeFace("Blue", false, BRect(0, 0, -1, -1));
+	none->Tick();
 	EXPECT_EQ(none->BackBuffer()->BitsLength(), 0);
 	EXPECT_STREQ(none->CurrentText(), "11:59:59");
 }

@@ -1,12 +1,13 @@
-#include "MorphodromeView.h"
+// The background colour by name: the table row, and the two colour-map indices from it.
+#include "ClockFace.h"
 
 #include "NamedColors.h"
 
-#include <Screen.h>
+#include <ColorMap.h>
 
 #include <cstring>
 
-rgb_color MorphodromeView::BeRgbColorFromName(const char* name)
+rgb_color ClockFace::BeRgbColorFromName(const char* name)
 {
 	int32 i = 0;
 	if (name != NULL) {
@@ -19,9 +20,8 @@ rgb_color MorphodromeView::BeRgbColorFromName(const char* name)
 	return rgb_color{row.red, row.green, row.blue, 0};
 }
 
-void MorphodromeView::SetNumberColor(const char* name)
+void ClockFace::SetNumberColor(const char* name)
 {
-	BScreen screen(Window());
 	char copy[sizeof(colorName)];
 	strncpy(copy, name != NULL ? name : "", sizeof(copy) - 1);
 	copy[sizeof(copy) - 1] = '\0';
@@ -30,12 +30,12 @@ void MorphodromeView::SetNumberColor(const char* name)
 		memcpy(colorName, copy, sizeof(colorName));
 	}
 	rgb_color color = BeRgbColorFromName(copy);
-	uint8 background = screen.IndexForColor(color.red, color.green, color.blue, 0);
+	uint8 background = index_for_color(color.red, color.green, color.blue);
 	backgroundIndex.store(background);
-	digitIndex.store(screen.InvertIndex(background));
+	digitIndex.store(system_colors()->inversion_map[background]);
 }
 
-void MorphodromeView::GetColorName(char* buffer, size_t size) const
+void ClockFace::GetColorName(char* buffer, size_t size) const
 {
 	if (buffer == NULL || size == 0)
 		return;

@@ -7,11 +7,11 @@ namespace {
 
 class SequencerTest : public FaceTest {
 protected:
-	void Tick(MorphodromeView& view) { view.Draw(BRect(0, 0, -1, -1)); }
+	void Tick(ClockFace& face) { face.Tick(); }
 
-	static std::string Texts(const MorphodromeView& view)
+	static std::string Texts(const ClockFace& face)
 	{
-		return std::string(view.CurrentText()) + " " + view.NextText();
+		return std::string(face.CurrentText()) + " " + face.NextText();
 	}
 };
 
@@ -23,31 +23,31 @@ constexpr time_t kLastSecondOf1999 = 946684799;
 TEST_F(SequencerTest, TenIncrementsWalkThroughTheSecondAndTheTenthSleepsThenHoldsAtOne)
 {
 	fNow = kMarchFifth;
-	auto view = MakeView();
-	Tick(*view);
-	EXPECT_EQ(view->MorphProgress(), 0.0f) << "the first tick formats and paints at 0";
-	EXPECT_EQ(Texts(*view), "12:34:56 12:34:57");
-	EXPECT_EQ(view->LastSecond(), kMarchFifth);
+	auto face = MakeFace();
+	Tick(*face);
+	EXPECT_EQ(face->MorphProgress(), 0.0f) << "the first tick formats and paints at 0";
+	EXPECT_EQ(Texts(*face), "12:34:56 12:34:57");
+	EXPECT_EQ(face->LastSecond(), kMarchFifth);
 
 	const char* expected[] = {"0.100000001", "0.200000003", "0.300000012", "0.400000006",
 		"0.5", "0.600000024", "0.700000048", "0.800000072", "0.900000095", "1"};
 	for (int i = 0; i < 10; i++) {
-		Tick(*view);
+		Tick(*face);
 		char printed[32];
-		snprintf(printed, sizeof(printed), "%.9g", view->MorphProgress());
+		snprintf(printed, sizeof(printed), "%.9g", face->MorphProgress());
 		EXPECT_STREQ(printed, expected[i]) << "increment " << i + 1;
 		EXPECT_EQ(fSleeps.size(), i < 9 ? 0u : 1u) << "increment " << i + 1;
 	}
-	EXPECT_EQ(view->MorphProgress(), 1.0f);
+	EXPECT_EQ(face->MorphProgress(), 1.0f);
 	EXPECT_EQ(fSleeps, std::vector<bigtime_t>{100000});
-	Tick(*view);
-	EXPECT_EQ(view->MorphProgress(), 1.0f);
+	Tick(*face);
+	EXPECT_EQ(face->MorphProgress(), 1.0f);
 	EXPECT_EQ(fSleeps.size(), 2u) << "every further tick in the second sleeps again";
 
 	fNow++;
-	Tick(*view);
-	EXPECT_EQ(view->MorphProgress(), 0.0f);
-	EXPECT_EQ(Texts(*view), "12:34:57 12:34:58");
+	Tick(*face);
+	EXPECT_EQ(face->MorphProgress(), 0.0f);
+	EXPECT_EQ(Texts(*face), "12:34:57 12:34:58");
 }
 
 TEST_F(SequencerTest, HoursInTwelveAndTwentyFourHourForm)
@@ -68,9 +68,9 @@ TEST_F(SequencerTest, HoursInTwelveAndTwentyFourHourForm)
 		time.tm_sec = 9;
 		char text[10];
 		memset(text, 'x', sizeof(text));
-		MorphodromeView::FormatTimeText(text, time, false);
+		ClockFace::FormatTimeText(text, time, false);
 		EXPECT_STREQ(text, c.twelve) << c.hour;
-		MorphodromeView::FormatTimeText(text, time, true);
+		ClockFace::FormatTimeText(text, time, true);
 		EXPECT_STREQ(text, c.twentyFour) << c.hour;
 	}
 }
@@ -90,7 +90,7 @@ TEST_F(SequencerTest, DatesAreMonthDayAndTwoDigitYear)
 		time.tm_mon = c.month - 1;
 		time.tm_mday = c.day;
 		char text[10];
-		MorphodromeView::FormatDateText(text, time);
+		ClockFace::FormatDateText(text, time);
 		EXPECT_STREQ(text, c.text);
 	}
 }
@@ -109,10 +109,10 @@ TEST_F(SequencerTest, MidnightAndNewYearFlowIntoTheNextDay)
 	};
 	for (const Case& c : cases) {
 		fNow = kLastSecondOf1999;
-		auto view = MakeView("Blue", c.army);
-		view->SetDisplayState(c.state);
-		Tick(*view);
-		EXPECT_EQ(Texts(*view), c.texts);
+		auto face = MakeFace("Blue", c.army);
+		face->SetDisplayState(c.state);
+		Tick(*face);
+		EXPECT_EQ(Texts(*face), c.texts);
 	}
 }
 
@@ -121,12 +121,12 @@ TEST_F(SequencerTest, MidnightAndNewYearFlowIntoTheNextDay)
 TEST_F(SequencerTest, AClickShowsTheDateThenFlowsBackIntoTheTime)
 {
 	fNow = kMarchFifth;
-	auto view = MakeView("Blue", true);
-	Tick(*view);
-	Tick(*view);
-	view->SetDisplayState(kStateDate);
-	Tick(*view);
-	EXPECT_EQ(Texts(*view), "12:34:56 12:34:57") << "nothing changes within the second";
+	auto face = MakeFace("Blue", true);
+	Tick(*face);
+	Tick(*face);
+	face->SetDisplayState(kStateDate);
+	Tick(*face);
+	EXPECT_EQ(Texts(*face), "12:34:56 12:34:57") << "nothing changes within the second";
 
 	struct Step {
 		const char* texts;
@@ -138,31 +138,31 @@ TEST_F(SequencerTest, AClickShowsTheDateThenFlowsBackIntoTheTime)
 	};
 	for (const Step& step : steps) {
 		fNow++;
-		Tick(*view);
-		EXPECT_EQ(Texts(*view), step.texts);
-		EXPECT_EQ(view->DisplayState(), step.state);
-		EXPECT_EQ(strlen(view->CurrentText()), 8u);
-		EXPECT_EQ(strlen(view->NextText()), 8u);
+		Tick(*face);
+		EXPECT_EQ(Texts(*face), step.texts);
+		EXPECT_EQ(face->DisplayState(), step.state);
+		EXPECT_EQ(strlen(face->CurrentText()), 8u);
+		EXPECT_EQ(strlen(face->NextText()), 8u);
 	}
 
 	// A click while the date shows starts the sequence again.
-	view->SetDisplayState(kStateDate);
+	face->SetDisplayState(kStateDate);
 	fNow++;
-	Tick(*view);
-	view->SetDisplayState(kStateDate);
+	Tick(*face);
+	face->SetDisplayState(kStateDate);
 	fNow++;
-	Tick(*view);
-	EXPECT_EQ(Texts(*view), "03-05-24 03-05-24");
-	EXPECT_EQ(view->DisplayState(), kStateDateToTime);
+	Tick(*face);
+	EXPECT_EQ(Texts(*face), "03-05-24 03-05-24");
+	EXPECT_EQ(face->DisplayState(), kStateDateToTime);
 }
 
 TEST_F(SequencerTest, SettingTheClockBackOrForwardRestartsFromTheNewSecond)
 {
 	fNow = kMarchFifth;
-	auto view = MakeView("Blue", true);
-	Tick(*view);
-	Tick(*view);
-	Tick(*view);
+	auto face = MakeFace("Blue", true);
+	Tick(*face);
+	Tick(*face);
+	Tick(*face);
 	struct Case {
 		time_t now;
 		const char* texts;
@@ -172,28 +172,28 @@ TEST_F(SequencerTest, SettingTheClockBackOrForwardRestartsFromTheNewSecond)
 		{kMarchFifth, "12:34:56 12:34:57"},
 	};
 	for (const Case& c : cases) {
-		Tick(*view);
-		EXPECT_GT(view->MorphProgress(), 0.0f);
+		Tick(*face);
+		EXPECT_GT(face->MorphProgress(), 0.0f);
 		fNow = c.now;
-		Tick(*view);
-		EXPECT_EQ(view->MorphProgress(), 0.0f);
-		EXPECT_EQ(view->LastSecond(), c.now);
-		EXPECT_EQ(Texts(*view), c.texts);
+		Tick(*face);
+		EXPECT_EQ(face->MorphProgress(), 0.0f);
+		EXPECT_EQ(face->LastSecond(), c.now);
+		EXPECT_EQ(Texts(*face), c.texts);
 	}
 }
 
 TEST_F(SequencerTest, TheHourFormShowsFromTheNextSecond)
 {
 	fNow = kMarchFifth + 3600;  // 13:34:56
-	auto view = MakeView("Blue", false);
-	Tick(*view);
-	EXPECT_EQ(Texts(*view), "01:34:56 01:34:57");
-	view->SetArmyTime(true);
-	Tick(*view);
-	EXPECT_EQ(Texts(*view), "01:34:56 01:34:57");
+	auto face = MakeFace("Blue", false);
+	Tick(*face);
+	EXPECT_EQ(Texts(*face), "01:34:56 01:34:57");
+	face->SetArmyTime(true);
+	Tick(*face);
+	EXPECT_EQ(Texts(*face), "01:34:56 01:34:57");
 	fNow++;
-	Tick(*view);
-	EXPECT_EQ(Texts(*view), "13:34:57 13:34:58");
+	Tick(*face);
+	EXPECT_EQ(Texts(*face), "13:34:57 13:34:58");
 }
 
 }  // namespace
