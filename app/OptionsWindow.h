@@ -43,6 +43,10 @@ public:
 	MorphodromeView* ClockView() const { return clockView; }
 	void DetachView() { clockView = NULL; }
 
+	// Makes a press on any clock view open its options window, and a view that goes close
+	// it. The program image does it when loaded.
+	static void InstallForClockViews();
+
 private:
 	void LetGoOfView();
 

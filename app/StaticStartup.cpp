@@ -1,6 +1,8 @@
 /* Opens the preferences store when the program image is loaded, before main (or inside a
-   replicant host), and closes it when the image goes. */
+   replicant host), and closes it when the image goes. Clock views get their options window
+   from here on, in a host too. */
 #include "AppGlobals.h"
+#include "OptionsWindow.h"
 
 #include <cstdio>
 
@@ -21,6 +23,7 @@ struct StaticStartup {
 			&gSettings.set);
 		// A host's output, or a pipe, should see the lines even if the process dies later.
 		fflush(stdout);
+		OptionsWindow::InstallForClockViews();
 	}
 
 	~StaticStartup()

@@ -2,8 +2,6 @@
 // showing each frame in the window.
 #include "MorphodromeView.h"
 
-#include "OptionsWindow.h"
-
 #include <Bitmap.h>
 #include <Dragger.h>
 #include <Window.h>
@@ -113,23 +111,4 @@ void MorphodromeView::ShowLastFrame()
 	// under that lock.
 	if (Window() != NULL && shownBuffer != NULL)
 		DrawBitmap(shownBuffer, B_ORIGIN);
-}
-
-void MorphodromeView::CloseOptionsWindow()
-{
-	if (!optionsWindowOpen.load() || optionsWindow == NULL)
-		return;
-	// Waits for a call into this view in progress on the window's thread (it holds its
-	// lock for each); fails without touching the window when it has gone meanwhile. A
-	// window that edits another view now lives at that address and is left alone. The
-	// window clears the flag before it goes, so a flag still set under the lock means the
-	// looper locked is that window (any other looper there is not even an OptionsWindow).
-	if (!optionsWindow->Lock())
-		return;
-	if (!optionsWindowOpen.load() || optionsWindow->ClockView() != this) {
-		optionsWindow->Unlock();
-		return;
-	}
-	optionsWindow->DetachView();
-	optionsWindow->Quit();
 }

@@ -14,7 +14,7 @@
 #include <memory>
 
 class BBitmap;
-class OptionsWindow;
+class BWindow;
 
 class MorphodromeView : public BView {
 public:
@@ -89,6 +89,19 @@ public:
 	// The face the view shows: its texts, progress, display state, colours and pixels.
 	ClockFace& Face() const { return *face; }
 
+	// The options window a press opens lives with the application, which installs these
+	// before it makes views (a replicant host gets them with the program image). Without
+	// them such a press does nothing. Both run on the view's window thread and get the
+	// window the view last had shown, or NULL; it may have gone since.
+	struct OptionsWindowHooks {
+		// Shows the view's options window at the screen point, a new one unless last is
+		// still open for this view; returns the window shown.
+		BWindow* (*show)(MorphodromeView* view, BWindow* last, BPoint where);
+		// Closes last if it is still open for this view, so that it never reaches the view.
+		void (*close)(MorphodromeView* view, BWindow* last);
+	};
+	static void SetOptionsWindowHooks(const OptionsWindowHooks& hooks);
+
 private:
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
@@ -106,7 +119,7 @@ private:
 	sem_id clockSem = -1;
 	thread_id clockThread = -1;
 	std::unique_ptr<ClockFace> face;
-	OptionsWindow* optionsWindow = NULL;
+	BWindow* optionsWindow = NULL;
 	std::atomic<bool> optionsWindowOpen{false};
 	std::atomic<bool> buttonOneShowsDate{false};
 

@@ -1,28 +1,18 @@
-// A press on the clock: the date for a moment, or the options window at the pointer.
+// A press on the clock: the date for a moment, or the options window at the pointer, which
+// the application provides.
 #include "MorphodromeView.h"
-
-#include "OptionsWindow.h"
 
 #include <OS.h>
 
 namespace {
 
-// The options window this view made, locked, while it is still open; NULL otherwise.
-// Closing clears the view's flag before the window goes, so with the lock held a flag
-// that is still set means the looper locked is that window and not a newer one at the same
-// address. A view made from an archive may have the flag without any window.
-OptionsWindow* lock_own_window(MorphodromeView* view, OptionsWindow* window)
-{
-	if (window == NULL || !view->OptionsWindowOpen())
-		return NULL;
-	if (!window->Lock())
-		return NULL;
-	if (view->OptionsWindowOpen() && window->ClockView() == view)
-		return window;
-	window->Unlock();
-	return NULL;
+MorphodromeView::OptionsWindowHooks sOptionsWindowHooks = {NULL, NULL};
+
 }
 
+void MorphodromeView::SetOptionsWindowHooks(const OptionsWindowHooks& hooks)
+{
+	sOptionsWindowHooks = hooks;
 }
 
 void MorphodromeView::MouseDown(BPoint where)
@@ -35,13 +25,12 @@ void MorphodromeView::MouseDown(BPoint where)
 		face->SetDisplayState(kStateDate);
 		return;
 	}
+	if (sOptionsWindowHooks.show != NULL)
+		optionsWindow = sOptionsWindowHooks.show(this, optionsWindow, ConvertToScreen(where));
+}
 
-	BPoint screen = ConvertToScreen(where);
-	if (OptionsWindow* open = lock_own_window(this, optionsWindow)) {
-		open->MoveToAndShow(screen.x, screen.y);
-		open->Unlock();
-		return;
-	}
-	optionsWindow = new OptionsWindow(this, face->ArmyTime(), buttonOneShowsDate.load());
-	optionsWindow->MoveToAndShow(screen.x, screen.y);
+void MorphodromeView::CloseOptionsWindow()
+{
+	if (sOptionsWindowHooks.close != NULL)
+		sOptionsWindowHooks.close(this, optionsWindow);
 }

@@ -86,6 +86,13 @@ std::vector<BWindow*> windows_titled(const char* title)
 
 class OptionsWindowTest : public GuiTest {
 protected:
+	// As the program image does when it is loaded.
+	void SetUp() override
+	{
+		GuiTest::SetUp();
+		OptionsWindow::InstallForClockViews();
+	}
+
 	void TearDown() override
 	{
 		for (BWindow* window : windows_titled(kTitle)) {

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,28 @@ poll_until(const std::function<bool()>& condition, bigtime_t limit = kLimit)
 		snooze(2000);
 	}
 	return true;
+}
+
+// Stand-ins for the application's options window, which record what the view hands over.
+struct OptionsCall {
+	MorphodromeView* view;
+	BWindow* last;
+};
+std::vector<OptionsCall> sShown;
+std::vector<OptionsCall> sClosed;
+BWindow* sShowReturns = NULL;
+
+BWindow*
+record_show(MorphodromeView* view, BWindow* last, BPoint)
+{
+	sShown.push_back(OptionsCall{view, last});
+	return sShowReturns;
+}
+
+void
+record_close(MorphodromeView* view, BWindow* last)
+{
+	sClosed.push_back(OptionsCall{view, last});
 }
 
 }
@@ -176,6 +199,45 @@ TEST_F(ClockWindowTest, RedrawTheWindowAsksForRunsNoTick)
 	EXPECT_EQ(fView->Face().MorphProgress(), progress);
 	EXPECT_EQ(fView->Face().CurrentText(), current);
 	release_sem(fView->ClockSem());
+}
+
+// Presses that do not show the date go to what the application installed, with the window
+// shown last; the view's end closes that window. Without hooks a press does nothing.
+TEST_F(ClockWindowTest, PressesGoToTheOptionsWindowHooksTheApplicationInstalled)
+{
+	MorphodromeView::SetOptionsWindowHooks({record_show, record_close});
+	// Any window stands for the options window shown.
+	sShowReturns = fWindow;
+	auto press = [&](MorphodromeView* view) {
+		ASSERT_TRUE(fWindow->Lock());
+		view->MouseDown(BPoint(5, 5));
+		fWindow->Unlock();
+	};
+	press(fView);
+	press(fView);
+	ASSERT_EQ(sShown.size(), 2u);
+	EXPECT_EQ(sShown[0].view, fView);
+	EXPECT_EQ(sShown[0].last, nullptr);
+	EXPECT_EQ(sShown[1].last, fWindow) << "the window shown comes back with the next press";
+
+	MorphodromeView* gone = fView;
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->RemoveChild(fView);
+	delete fView;
+	fView = nullptr;
+	fWindow->Unlock();
+	ASSERT_EQ(sClosed.size(), 1u);
+	EXPECT_EQ(sClosed[0].view, gone);
+	EXPECT_EQ(sClosed[0].last, fWindow);
+
+	MorphodromeView::SetOptionsWindowHooks({NULL, NULL});
+	MorphodromeView* other = new MorphodromeView(kFace, "Red", false, false);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->AddChild(other);
+	fWindow->Unlock();
+	press(other);
+	EXPECT_EQ(sShown.size(), 2u);
+	EXPECT_FALSE(other->OptionsWindowOpen());
 }
 
 TEST_F(ClockWindowTest, DestroyedWhileTheClockerWaitsForTheWindow)
