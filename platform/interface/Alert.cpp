@@ -35,7 +35,7 @@ public:
 		  fIndex(index), fLabel(QString::fromUtf8(label)), fDefault(isDefault) {}
 
 protected:
-	PeerMaker MakePeer() override
+	BPrivate::PeerMaker MakePeer() override
 	{
 		std::shared_ptr<BPrivate::WindowLink> link = PeerLink();
 		return [link, index = fIndex, label = fLabel, isDefault = fDefault](QWidget* parent) {
@@ -63,7 +63,7 @@ public:
 		: BView(frame, "_icon_", B_FOLLOW_LEFT | B_FOLLOW_TOP, 0), fType(type) {}
 
 protected:
-	PeerMaker MakePeer() override
+	BPrivate::PeerMaker MakePeer() override
 	{
 		return [type = fType](QWidget* parent) {
 			QStyle::StandardPixmap which = QStyle::SP_MessageBoxInformation;

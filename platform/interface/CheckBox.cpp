@@ -17,7 +17,7 @@ BCheckBox::~BCheckBox()
 {
 }
 
-BView::PeerMaker BCheckBox::MakePeer()
+BPrivate::PeerMaker BCheckBox::MakePeer()
 {
 	std::shared_ptr<BPrivate::WindowLink> link = PeerLink();
 	BHandler* self = this;

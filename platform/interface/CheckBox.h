@@ -12,7 +12,7 @@ public:
 	virtual ~BCheckBox();
 
 protected:
-	virtual PeerMaker MakePeer();
+	virtual BPrivate::PeerMaker MakePeer();
 	virtual void Publish();
 };
 

@@ -109,7 +109,7 @@ menu_bar_border BMenuBar::Border() const
 	return fBorder;
 }
 
-BView::PeerMaker BMenuBar::MakePeer()
+BPrivate::PeerMaker BMenuBar::MakePeer()
 {
 	std::vector<Entry> entries = Snapshot(this);
 	int32 generation = ++fGeneration;

@@ -22,7 +22,7 @@ public:
 	menu_bar_border Border() const;
 
 protected:
-	virtual PeerMaker MakePeer();
+	virtual BPrivate::PeerMaker MakePeer();
 	virtual void PeerEvent(BMessage* message);
 	virtual void MenuChanged();
 

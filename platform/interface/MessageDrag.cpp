@@ -1,4 +1,4 @@
-#include "MessageDrag.h"
+#include "MessageDragPrivate.h"
 
 #include "GuiThread.h"
 

@@ -7,10 +7,7 @@
 #include <Point.h>
 #include <SupportDefs.h>
 
-#include <functional>
-
 class BMessage;
-class QWidget;
 
 namespace BPrivate {
 
@@ -32,10 +29,6 @@ enum { kMaxDraggedMessageSize = 16 << 20 };
 // moves past the drag distance with the primary button still held; a release first, or a
 // button already up, drops the request. offset is the grabbed point within the dragged view.
 status_t BeginMessageDrag(const BMessage& message, BPoint pressPoint, BPoint offset);
-
-// GUI thread, for a window's widget: accept dragged messages and hand each drop to post,
-// which sends it on to the window.
-void AcceptMessageDrops(QWidget* widget, std::function<void(BMessage*)> post);
 
 }
 

@@ -60,7 +60,7 @@ alignment BStringView::Alignment() const
 	return fAlignment;
 }
 
-BView::PeerMaker BStringView::MakePeer()
+BPrivate::PeerMaker BStringView::MakePeer()
 {
 	BFont font;
 	GetFont(&font);

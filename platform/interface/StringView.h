@@ -25,7 +25,7 @@ public:
 
 protected:
 	// The font (SetFont, SetFontSize) is taken when the view enters a window.
-	virtual PeerMaker MakePeer();
+	virtual BPrivate::PeerMaker MakePeer();
 
 private:
 	std::string fText;

@@ -413,7 +413,7 @@ void BTextView::FrameResized(float width, float height)
 	});
 }
 
-BView::PeerMaker BTextView::MakePeer()
+BPrivate::PeerMaker BTextView::MakePeer()
 {
 	fGeneration++;
 	std::vector<std::pair<int32, QTextCharFormat>> runs;

@@ -65,7 +65,7 @@ public:
 	virtual void FrameResized(float width, float height);
 
 protected:
-	virtual PeerMaker MakePeer();
+	virtual BPrivate::PeerMaker MakePeer();
 	virtual void PeerEvent(BMessage* message);
 
 private:

@@ -468,19 +468,19 @@ void BView::PeerEvent(BMessage*)
 {
 }
 
-BView::PeerMaker BView::MakePeer()
+BPrivate::PeerMaker BView::MakePeer()
 {
-	return PeerMaker();
+	return BPrivate::PeerMaker();
 }
 
-void BView::PostToPeer(std::function<void(QWidget*)> fn) const
+void BView::PostToPeer(BPrivate::PeerTask task) const
 {
 	if (fPeer == nullptr)
 		return;
 	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
-	BPrivate::PostToGui([peer, fn = std::move(fn)] {
+	BPrivate::PostToGui([peer, run = std::move(task.run)] {
 		if (peer->widget)
-			fn(peer->widget);
+			run(peer->widget);
 	});
 }
 
@@ -491,17 +491,17 @@ std::shared_ptr<BPrivate::WindowLink> BView::PeerLink() const
 
 void BView::_CreatePeers()
 {
-	PeerMaker maker = MakePeer();
-	if (!maker)
+	BPrivate::PeerMaker maker = MakePeer();
+	if (!maker.make)
 		return;
 	fPeer = std::make_shared<BPrivate::NativePeer>();
 	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
 	std::shared_ptr<BPrivate::WindowLink> link = fWindow->fLink;
 	BRect frame = _FrameInWindow();
-	BPrivate::PostToGui([peer, link, maker = std::move(maker), frame] {
+	BPrivate::PostToGui([peer, link, make = std::move(maker.make), frame] {
 		if (!link->widget)
 			return;
-		QWidget* widget = maker(link->widget);
+		QWidget* widget = make(link->widget);
 		if (widget == nullptr)
 			return;
 		peer->widget = widget;

@@ -8,19 +8,19 @@
 #include <Handler.h>
 #include <Rect.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 class BBitmap;
 class BMessage;
 class BWindow;
-class QWidget;
 
 namespace BPrivate {
 class AttachedViews;
 struct NativePeer;
 class Painter;
+struct PeerMaker;
+struct PeerTask;
 class WindowLink;
 }
 
@@ -183,13 +183,12 @@ public:
 	void Flush() const;
 
 protected:
-	using PeerMaker = std::function<QWidget*(QWidget* parent)>;
-	// A view shown by a Qt widget of its own (a control) returns here the maker of that
+	// A view shown by a widget of its own (a control) returns here the maker of that
 	// widget; the window runs it later on the GUI thread, so it must capture copies, never
 	// the view. The default (none) draws the view into the window.
-	virtual PeerMaker MakePeer();
-	// Runs fn later on the GUI thread with the view's widget, if it has one by then.
-	void PostToPeer(std::function<void(QWidget*)> fn) const;
+	virtual BPrivate::PeerMaker MakePeer();
+	// Runs the task later on the GUI thread with the view's widget, if it has one by then.
+	void PostToPeer(BPrivate::PeerTask task) const;
 	// What a peer uses to post to its view's window; NULL out of a window.
 	std::shared_ptr<BPrivate::WindowLink> PeerLink() const;
 	// A peer's report (a message posted through PeerLink to this view with the code

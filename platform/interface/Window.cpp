@@ -6,7 +6,7 @@
 #include <View.h>
 
 #include "GuiThread.h"
-#include "MessageDrag.h"
+#include "MessageDragPrivate.h"
 #include "WindowPrivate.h"
 
 #include <QCloseEvent>
