@@ -1,10 +1,18 @@
 #include "AppGlobals.h"
-#include "DisplayCheck.h"
 #include "MyApplication.h"
+
+#include <Application.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+const char kWithoutDisplay[] =
+	"the clock needs a desktop. build/morphodrome-face renders the face to a PNG without one.";
+
+}
 
 int
 main(int, char**)
@@ -18,9 +26,9 @@ main(int, char**)
 		exit(1);
 	}
 	// The toolkit would abort without a word a user could act on.
-	std::string problem = display_problem();
+	std::string problem = BApplication::DisplayProblem();
 	if (!problem.empty()) {
-		puts(problem.c_str());
+		printf("%s: %s\n", problem.c_str(), kWithoutDisplay);
 		exit(1);
 	}
 

@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "DisplayPrivate.h"
 #include "GuiThread.h"
 
 using namespace BPrivate;
@@ -52,56 +53,6 @@ public:
 	}
 };
 
-bool HasVariable(const char* name)
-{
-	const char* value = getenv(name);
-	return value != NULL && value[0] != '\0';
-}
-
-// Qt names several platforms at once as "a;b".
-bool PlatformAvailable(const std::string& platforms)
-{
-	size_t start = 0;
-	while (start <= platforms.size()) {
-		size_t end = platforms.find(';', start);
-		if (end == std::string::npos)
-			end = platforms.size();
-		std::string name = platforms.substr(start, end - start);
-		name = name.substr(0, name.find(':'));
-		if (name == "xcb") {
-			if (HasVariable("DISPLAY"))
-				return true;
-		} else if (name.rfind("wayland", 0) == 0) {
-			if (HasVariable("WAYLAND_DISPLAY"))
-				return true;
-		} else if (!name.empty()) {
-			// offscreen, minimal, vnc and the like need nothing outside.
-			return true;
-		}
-		start = end + 1;
-	}
-	return false;
-}
-
-}
-
-const char* BPrivate::ChooseQtPlatform()
-{
-	if (HasVariable("QT_QPA_PLATFORM"))
-		return BApplication::DisplayAvailable() ? NULL : "offscreen";
-	// Wayland lets no client place its windows; XWayland does.
-	if (HasVariable("WAYLAND_DISPLAY") && HasVariable("DISPLAY"))
-		return "xcb";
-	if (!HasVariable("WAYLAND_DISPLAY") && !HasVariable("DISPLAY"))
-		return "offscreen";
-	return NULL;
-}
-
-bool BApplication::DisplayAvailable()
-{
-	if (HasVariable("QT_QPA_PLATFORM"))
-		return PlatformAvailable(getenv("QT_QPA_PLATFORM"));
-	return HasVariable("DISPLAY") || HasVariable("WAYLAND_DISPLAY");
 }
 
 BApplication::BApplication(const char* signature)

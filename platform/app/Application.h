@@ -29,6 +29,11 @@ public:
 	// WAYLAND_DISPLAY. Under Wayland with XWayland (both variables set) the application
 	// uses X11, because windows must be placed at given screen positions.
 	static bool DisplayAvailable();
+	// Why no window could be shown, as one line for the user ("No X display (DISPLAY is
+	// not set)", "Cannot reach the X display :1"), or empty when one can: X servers are
+	// also asked whether they answer. For a program that would rather say so than run
+	// without a display.
+	static std::string DisplayProblem();
 
 	// Runs the event loop on the calling (main) thread until the application quits.
 	// ReadyToRun comes first, before any message queued until then.

@@ -29,11 +29,6 @@ bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout = B_INFINITE
 // Makes a PumpUntil in progress look at its condition again. Any thread.
 void WakeGui();
 
-// The Qt platform the application picks from the environment, or NULL to leave
-// QT_QPA_PLATFORM as it is: "xcb" under Wayland when XWayland is there too (windows must
-// be placed at given positions), "offscreen" when no display can be reached.
-const char* ChooseQtPlatform();
-
 // Waits for the threads of loopers that have deleted themselves (they end right after).
 void CollectFinishedLoopers();
 

@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
+#include "DisplayPrivate.h"
 #include "GuiTestSupport.h"
 
 #include <string>
@@ -176,6 +177,35 @@ TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
 		EXPECT_EQ(BApplication::DisplayAvailable(), c.available);
 		const char* chosen = BPrivate::ChooseQtPlatform();
 		EXPECT_STREQ(chosen, c.chosen);
+	}
+}
+
+// What a program tells its user before it would start without a window. No X server answers
+// on display 999 here.
+TEST(DisplayTest, ProblemsNameWhatIsMissing)
+{
+	struct Case {
+		const char* platform;
+		const char* display;
+		const char* wayland;
+		const char* problem;
+	};
+	const Case cases[] = {
+		{nullptr, nullptr, nullptr, "No X display (DISPLAY is not set)"},
+		{"", "", "", "No X display (DISPLAY is not set)"},
+		{nullptr, ":999", nullptr, "Cannot reach the X display :999"},
+		{"xcb", ":999", "wayland-0", "Cannot reach the X display :999"},
+		{"xcb", nullptr, "wayland-0", "No X display (DISPLAY is not set)"},
+		{nullptr, nullptr, "wayland-0", ""},
+		{"offscreen", nullptr, nullptr, ""},
+		{"minimal", ":999", nullptr, ""},
+	};
+	for (const Case& c : cases) {
+		Environment environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
+			{"WAYLAND_DISPLAY", c.wayland}});
+		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
+			+ " " + (c.wayland ? c.wayland : "-"));
+		EXPECT_EQ(BApplication::DisplayProblem(), c.problem);
 	}
 }
 
