@@ -5,7 +5,8 @@
 #include <Window.h>
 
 #include "DisplayPrivate.h"
-#include "GuiThread.h"
+#include "GuiHandOff.h"
+#include "LooperPrivate.h"
 
 using namespace BPrivate;
 

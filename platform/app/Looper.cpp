@@ -3,7 +3,8 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
+#include "LooperPrivate.h"
 
 using namespace BPrivate;
 

@@ -4,7 +4,7 @@
 #include <Message.h>
 #include <TextView.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 #include "WindowPrivate.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include <Message.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 #include "WindowPrivate.h"
 
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "MessageDragPrivate.h"
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 
 #include <Message.h>
 #include <TypeConstants.h>

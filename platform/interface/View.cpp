@@ -6,7 +6,7 @@
 #include <SystemPalette.h>
 #include <Window.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 #include "WindowPrivate.h"
 
 #include <algorithm>

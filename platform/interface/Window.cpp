@@ -5,7 +5,7 @@
 #include <Message.h>
 #include <View.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 #include "MessageDragPrivate.h"
 #include "WindowPrivate.h"
 

@@ -11,7 +11,7 @@
 #include <TextView.h>
 #include <Window.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include <OS.h>
 #include <Window.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 
 #include <gtest/gtest.h>
 

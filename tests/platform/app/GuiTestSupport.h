@@ -5,7 +5,7 @@
 #include <Application.h>
 #include <OS.h>
 
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 
 #include <gtest/gtest.h>
 

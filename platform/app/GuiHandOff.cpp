@@ -1,4 +1,4 @@
-#include "GuiThread.h"
+#include "GuiHandOff.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,7 +1,8 @@
-/* The Qt GUI thread plays the display server: only it touches Qt objects. Loopers reach it
-   by queued calls; it never blocks on a looper, it only waits while running Qt events. */
-#ifndef _GUI_THREAD_H
-#define _GUI_THREAD_H
+/* Handing work to the GUI thread. That thread plays the display server: only it touches Qt
+   objects. Loopers reach it by queued calls; it never blocks on a looper, it only waits while
+   running Qt events. */
+#ifndef _GUI_HAND_OFF_H
+#define _GUI_HAND_OFF_H
 
 #include <OS.h>
 
@@ -9,7 +10,7 @@
 
 namespace BPrivate {
 
-// True on the thread that owns the QApplication.
+// True on the thread that runs the toolkit's application object.
 bool IsGuiThread();
 
 // The application starts the queue of GUI work on the GUI thread and stops it (running what
@@ -28,9 +29,6 @@ bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout = B_INFINITE
 
 // Makes a PumpUntil in progress look at its condition again. Any thread.
 void WakeGui();
-
-// Waits for the threads of loopers that have deleted themselves (they end right after).
-void CollectFinishedLoopers();
 
 }
 
