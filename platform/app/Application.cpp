@@ -7,6 +7,7 @@
 #include "DisplayPrivate.h"
 #include "GuiHandOff.h"
 #include "LooperPrivate.h"
+#include "WindowPrivate.h"
 
 using namespace BPrivate;
 
@@ -19,10 +20,6 @@ using namespace BPrivate;
 #include <string.h>
 #include <strings.h>
 #include <vector>
-
-namespace BPrivate {
-bool HandleWindowKey(QObject* receiver, QEvent* event);
-}
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;

@@ -1,10 +1,12 @@
 /* What a window shares with the GUI thread. The GUI side never touches a BWindow or BView:
-   it posts messages through the link, which forgets the window when it is deleted. */
+   it posts messages through the link, which forgets the window when it is deleted. The
+   window's widget (its peer, WindowPeer.cpp) is asked for through the link too. */
 #ifndef _WINDOW_PRIVATE_H
 #define _WINDOW_PRIVATE_H
 
 #include <Bitmap.h>
 #include <Rect.h>
+#include <Window.h>
 
 #include "ViewPeerPrivate.h"
 
@@ -12,15 +14,29 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class BHandler;
 class BMessage;
-class BWindow;
+class QEvent;
+class QObject;
 
 namespace BPrivate {
+
+// Internal message: redraw what was invalidated.
+enum { kMsgWindowUpdate = '_UPD' };
+
+inline int32 RoundToPixel(float value)
+{
+	return (int32)std::floor(value + 0.5f);
+}
+
+// A shortcut's key as windows compare it: ASCII without case (WindowShortcuts.cpp).
+uint32 FoldShortcutKey(uint32 key);
 
 class WindowLink : public std::enable_shared_from_this<WindowLink> {
 public:
@@ -29,6 +45,21 @@ public:
 	void Post(BMessage* message, BHandler* target = nullptr);
 	// Any thread: makes the GUI repaint the window from the backing store soon.
 	void ScheduleRepaint();
+	// Whether the keys are one of the window's shortcuts; any thread.
+	bool IsShortcut(uint32 foldedKey, uint32 modifiers);
+
+	// The window's requests to its widget, carried out later on the GUI thread in the order
+	// made. The widget starts hidden at frame; geometry requests count in geometryRequests
+	// until they are applied.
+	void CreateWidget(const std::string& title, window_type type, uint32 flags, BRect frame,
+		bool sticky);
+	void DestroyWidget();
+	void ShowWidget(bool sticky);
+	void HideWidget();
+	void ActivateWidget(bool active);
+	void PlaceWidget(BRect frame, bool fixedSize);
+	void SetWidgetTitle(const std::string& title);
+	void MakeWidgetSticky();
 
 	std::mutex lock;
 	// Under lock. NULL once the window is being deleted.
@@ -54,6 +85,15 @@ public:
 	// GUI thread only.
 	QPointer<QWidget> widget;
 };
+
+// Called by the application for every key press, before Qt delivers it: shortcuts of the
+// window under the focus go to that window instead. True when the press was taken.
+bool HandleWindowKey(QObject* receiver, QEvent* event);
+
+// GUI thread: keeps the window on every virtual desktop where the window manager allows it
+// (X11's EWMH hints; WindowX11Hints.cpp). Before the widget is mapped it sets the property,
+// after that it asks the window manager.
+void MakeSticky(QWidget* widget, bool mapped);
 
 }
 

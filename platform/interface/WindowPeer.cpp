@@ -1,0 +1,337 @@
+// The window's peer: its top-level Qt widget, which paints the backing store and turns the
+// user's doings into messages for the window, and the window's requests to it.
+#include "WindowPrivate.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <View.h>
+
+#include "GuiHandOff.h"
+#include "MessageDragPrivate.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace BPrivate {
+
+namespace {
+
+uint32 ModifiersFrom(Qt::KeyboardModifiers modifiers)
+{
+	uint32 result = 0;
+	if (modifiers & Qt::ShiftModifier)
+		result |= B_SHIFT_KEY;
+	if (modifiers & Qt::ControlModifier)
+		result |= B_COMMAND_KEY;
+	if (modifiers & Qt::AltModifier)
+		result |= B_OPTION_KEY;
+	if (modifiers & Qt::MetaModifier)
+		result |= B_CONTROL_KEY;
+	return result;
+}
+
+uint32 ButtonsFrom(Qt::MouseButtons buttons)
+{
+	uint32 result = 0;
+	if (buttons & Qt::LeftButton)
+		result |= B_PRIMARY_MOUSE_BUTTON;
+	if (buttons & Qt::RightButton)
+		result |= B_SECONDARY_MOUSE_BUTTON;
+	if (buttons & Qt::MiddleButton)
+		result |= B_TERTIARY_MOUSE_BUTTON;
+	return result;
+}
+
+QRect ToQRect(BRect frame)
+{
+	return QRect(RoundToPixel(frame.left), RoundToPixel(frame.top), frame.IntegerWidth() + 1,
+		frame.IntegerHeight() + 1);
+}
+
+// The window's top-level widget: paints the backing store and reports the user's doings.
+class WindowWidget : public QWidget {
+public:
+	WindowWidget(std::shared_ptr<WindowLink> link, Qt::WindowFlags flags)
+		: QWidget(nullptr, flags), fLink(std::move(link))
+	{
+		setAttribute(Qt::WA_OpaquePaintEvent);
+		setMouseTracking(true);
+		setFocusPolicy(Qt::StrongFocus);
+		// Messages dragged from other programs (replicants) arrive as bytes for the window.
+		AcceptMessageDrops(this, [link = fLink](BMessage* message) { link->Post(message); });
+	}
+
+	bool HandleKey(QKeyEvent* event)
+	{
+		uint32 modifiers = ModifiersFrom(event->modifiers());
+		uint32 key = 0;
+		QString text = event->text();
+		if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
+			key = FoldShortcutKey((uint32)event->key());
+		else if (!text.isEmpty())
+			key = FoldShortcutKey(text.at(0).unicode());
+		bool shortcut = fLink->IsShortcut(key, modifiers);
+		BMessage message(B_KEY_DOWN);
+		message.AddInt64("when", system_time());
+		message.AddInt32("modifiers", (int32)modifiers);
+		message.AddInt32("key", event->nativeScanCode());
+		message.AddInt32("raw_char", (int32)key);
+		QByteArray bytes = text.toUtf8();
+		message.AddString("bytes", bytes.constData());
+		fLink->Post(&message);
+		// A shortcut belongs to the window; the focus widget does not see it.
+		return shortcut;
+	}
+
+protected:
+	void paintEvent(QPaintEvent* event) override
+	{
+		QPainter painter(this);
+		std::shared_ptr<BBitmap> backing;
+		{
+			std::lock_guard<std::mutex> guard(fLink->backingLock);
+			backing = fLink->backing;
+		}
+		if (backing == nullptr || !backing->Lock()) {
+			painter.fillRect(event->rect(), Qt::white);
+			return;
+		}
+		QImage image((const uchar*)backing->Bits(), backing->Width(), backing->Height(),
+			backing->BytesPerRow(), QImage::Format_RGB32);
+		// In bands of fewer than 96 rows, which Qt copies on this thread: taller ones it
+		// hands to worker threads that would read the pixels outside the lock's order.
+		QRect area = event->rect();
+		for (int top = area.top(); top <= area.bottom(); top += 64) {
+			QRect band(area.left(), top, area.width(), std::min(64, area.bottom() - top + 1));
+			painter.drawImage(band, image, band);
+		}
+		backing->Unlock();
+	}
+
+	void mousePressEvent(QMouseEvent* event) override { PostMouse(B_MOUSE_DOWN, event, 1); }
+	void mouseDoubleClickEvent(QMouseEvent* event) override { PostMouse(B_MOUSE_DOWN, event, 2); }
+	void mouseReleaseEvent(QMouseEvent* event) override { PostMouse(B_MOUSE_UP, event, 0); }
+	void mouseMoveEvent(QMouseEvent* event) override { PostMouse(B_MOUSE_MOVED, event, 0); }
+
+	void closeEvent(QCloseEvent* event) override
+	{
+		// The window decides on its own thread; it deletes this widget if it quits.
+		event->ignore();
+		BMessage message(B_QUIT_REQUESTED);
+		fLink->Post(&message);
+	}
+
+	void moveEvent(QMoveEvent*) override { ReportFrame(B_WINDOW_MOVED); }
+	void resizeEvent(QResizeEvent*) override { ReportFrame(B_WINDOW_RESIZED); }
+
+	void changeEvent(QEvent* event) override
+	{
+		if (event->type() == QEvent::ActivationChange) {
+			BMessage message(B_WINDOW_ACTIVATED);
+			message.AddBool("active", isActiveWindow());
+			fLink->Post(&message);
+		}
+		QWidget::changeEvent(event);
+	}
+
+private:
+	void PostMouse(uint32 what, QMouseEvent* event, int32 clicks)
+	{
+		QPointF local = event->position();
+		uint32 buttons = ButtonsFrom(event->buttons());
+		// The screen point from the window's own frame: the event's global position is
+		// only a guess for synthesised events.
+		BPoint global;
+		{
+			std::lock_guard<std::mutex> guard(fLink->lock);
+			global = fLink->frame.LeftTop() + BPoint((float)local.x(), (float)local.y());
+			fLink->mouse = global;
+			fLink->buttons = buttons;
+		}
+		BMessage message(what);
+		message.AddInt64("when", system_time());
+		message.AddPoint("where", BPoint((float)local.x(), (float)local.y()));
+		message.AddPoint("screen_where", global);
+		message.AddInt32("buttons", (int32)buttons);
+		message.AddInt32("modifiers", (int32)ModifiersFrom(event->modifiers()));
+		if (what == B_MOUSE_DOWN)
+			message.AddInt32("clicks", clicks);
+		fLink->Post(&message);
+	}
+
+	void ReportFrame(uint32 what)
+	{
+		// Our own requests still on their way would be overtaken by this older frame.
+		if (fLink->geometryRequests.load() != 0)
+			return;
+		QRect area = geometry();
+		BRect frame(area.x(), area.y(), area.x() + area.width() - 1,
+			area.y() + area.height() - 1);
+		{
+			std::lock_guard<std::mutex> guard(fLink->lock);
+			if (fLink->frame == frame)
+				return;
+			fLink->frame = frame;
+		}
+		BMessage message(what);
+		message.AddPoint("where", frame.LeftTop());
+		message.AddFloat("width", frame.Width());
+		message.AddFloat("height", frame.Height());
+		fLink->Post(&message);
+	}
+
+	std::shared_ptr<WindowLink> fLink;
+};
+
+Qt::WindowFlags QtFlagsFor(window_type type, uint32 flags)
+{
+	Qt::WindowFlags result = type == B_MODAL_WINDOW ? Qt::Dialog : Qt::Window;
+	if (type == B_BORDERED_WINDOW || type == B_UNTYPED_WINDOW)
+		return result | Qt::FramelessWindowHint;
+	if (type == B_FLOATING_WINDOW)
+		result = Qt::Tool;
+	result |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+	if (!(flags & B_NOT_CLOSABLE))
+		result |= Qt::WindowCloseButtonHint;
+	if (!(flags & B_NOT_ZOOMABLE) && !(flags & B_NOT_RESIZABLE))
+		result |= Qt::WindowMaximizeButtonHint;
+	if (!(flags & B_NOT_MINIMIZABLE) && type != B_MODAL_WINDOW)
+		result |= Qt::WindowMinimizeButtonHint;
+	if (flags & B_AVOID_FOCUS)
+		result |= Qt::WindowDoesNotAcceptFocus;
+	return result;
+}
+
+void ApplyGeometry(QWidget* widget, BRect frame, bool fixed)
+{
+	QRect area = ToQRect(frame);
+	if (fixed)
+		widget->setFixedSize(area.size());
+	// setGeometry places the content area; move() would place the decoration.
+	widget->setGeometry(area);
+}
+
+}  // namespace
+
+void WindowLink::Post(BMessage* message, BHandler* target)
+{
+	std::lock_guard<std::mutex> guard(lock);
+	if (window != nullptr)
+		window->PostUnchecked(message, target != nullptr ? target : window);
+}
+
+void WindowLink::ScheduleRepaint()
+{
+	if (repaintPending.exchange(true))
+		return;
+	PostToGui([link = shared_from_this()] {
+		link->repaintPending = false;
+		// Painted now rather than through update(): that would post an event and wake the
+		// event loop once more for every frame.
+		if (link->widget)
+			link->widget->repaint();
+	});
+}
+
+bool HandleWindowKey(QObject* receiver, QEvent* event)
+{
+	QWidget* widget = qobject_cast<QWidget*>(receiver);
+	if (widget == nullptr)
+		return false;
+	WindowWidget* window = dynamic_cast<WindowWidget*>(widget->window());
+	if (window == nullptr)
+		return false;
+	return window->HandleKey(static_cast<QKeyEvent*>(event));
+}
+
+void WindowLink::CreateWidget(const std::string& title, window_type type, uint32 flags,
+	BRect frame, bool sticky)
+{
+	QString qtitle = QString::fromUtf8(title.c_str());
+	Qt::WindowFlags qtFlags = QtFlagsFor(type, flags);
+	bool fixed = (flags & B_NOT_RESIZABLE) != 0;
+	geometryRequests++;
+	PostToGui([link = shared_from_this(), qtitle, qtFlags, fixed, frame, sticky] {
+		auto* widget = new WindowWidget(link, qtFlags);
+		widget->setWindowTitle(qtitle);
+		ApplyGeometry(widget, frame, fixed);
+		if (sticky)
+			MakeSticky(widget, false);
+		link->widget = widget;
+		link->geometryRequests--;
+	});
+}
+
+void WindowLink::DestroyWidget()
+{
+	PostToGui([link = shared_from_this()] {
+		delete link->widget.data();
+		link->widget = nullptr;
+	});
+}
+
+void WindowLink::ShowWidget(bool sticky)
+{
+	PostToGui([link = shared_from_this(), sticky] {
+		if (!link->widget)
+			return;
+		link->widget->show();
+		if (sticky)
+			MakeSticky(link->widget, true);
+	});
+}
+
+void WindowLink::HideWidget()
+{
+	PostToGui([link = shared_from_this()] {
+		if (link->widget)
+			link->widget->hide();
+	});
+}
+
+void WindowLink::ActivateWidget(bool active)
+{
+	PostToGui([link = shared_from_this(), active] {
+		if (!link->widget)
+			return;
+		if (active) {
+			link->widget->raise();
+			link->widget->activateWindow();
+		} else {
+			link->widget->lower();
+		}
+	});
+}
+
+void WindowLink::PlaceWidget(BRect frame, bool fixedSize)
+{
+	geometryRequests++;
+	PostToGui([link = shared_from_this(), frame, fixedSize] {
+		if (link->widget)
+			ApplyGeometry(link->widget, frame, fixedSize);
+		link->geometryRequests--;
+	});
+}
+
+void WindowLink::SetWidgetTitle(const std::string& title)
+{
+	QString qtitle = QString::fromUtf8(title.c_str());
+	PostToGui([link = shared_from_this(), qtitle] {
+		if (link->widget)
+			link->widget->setWindowTitle(qtitle);
+	});
+}
+
+void WindowLink::MakeWidgetSticky()
+{
+	PostToGui([link = shared_from_this()] {
+		if (link->widget)
+			MakeSticky(link->widget, link->widget->isVisible());
+	});
+}
+
+}  // namespace BPrivate
