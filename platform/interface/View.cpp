@@ -1,48 +1,22 @@
+// A view: its place in the tree and the window, its geometry and events, and the widget of
+// a view shown by one. Its drawing is ViewDrawing.cpp.
 #include <View.h>
 
 #include <Bitmap.h>
 #include <Message.h>
-#include <Screen.h>
-#include <SystemPalette.h>
 #include <Window.h>
 
 #include "GuiHandOff.h"
 #include "WindowPrivate.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <cmath>
 
 namespace {
 
 constexpr rgb_color kDefaultHigh = {0, 0, 0, 255};
 constexpr rgb_color kDefaultLow = {255, 255, 255, 255};
 constexpr rgb_color kDefaultViewColor = {255, 255, 255, 255};
-
-int32 to_pixel(float coordinate)
-{
-	return (int32)std::floor(coordinate + 0.5f);
-}
-
-bool is_transparent(rgb_color color)
-{
-	return color.red == 0x77 && color.green == 0x74 && color.blue == 0x77 && color.alpha == 0;
-}
-
-// The system colours as 32-bit pixels (0xAARRGGBB), the layout of a B_RGB32 row.
-const uint32* palette_pixels()
-{
-	static const auto table = [] {
-		std::array<uint32, 256> pixels;
-		for (int i = 0; i < 256; i++) {
-			const rgb_color& c = kSystemPalette[i];
-			pixels[i] = 0xff000000u | ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue;
-		}
-		return pixels;
-	}();
-	return table.data();
-}
 
 }  // namespace
 
@@ -357,111 +331,6 @@ void BView::Invalidate(BRect rect)
 void BView::Invalidate()
 {
 	Invalidate(Bounds());
-}
-
-void BView::DrawBitmap(const BBitmap* bitmap)
-{
-	DrawBitmap(bitmap, B_ORIGIN);
-}
-
-void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
-{
-	if (bitmap == NULL || !bitmap->IsValid())
-		return;
-	BPoint origin;
-	BRect visible;
-	BBitmap* canvas = _Canvas(&origin, &visible);
-	if (canvas == NULL || !canvas->IsValid())
-		return;
-	color_space target = canvas->ColorSpace();
-	color_space source = bitmap->ColorSpace();
-	if (target != B_CMAP8 && target != B_RGB32 && target != B_RGBA32)
-		return;
-
-	int32 left = to_pixel(origin.x + where.x);
-	int32 top = to_pixel(origin.y + where.y);
-	int32 fromX = std::max({left, to_pixel(visible.left), 0});
-	int32 fromY = std::max({top, to_pixel(visible.top), 0});
-	int32 toX = std::min({left + bitmap->Width() - 1, to_pixel(visible.right), canvas->Width() - 1});
-	int32 toY = std::min({top + bitmap->Height() - 1, to_pixel(visible.bottom),
-		canvas->Height() - 1});
-
-	// Children keep their pixels: the parent draws around them.
-	std::vector<BRect> children;
-	std::vector<BView*> overlays;
-	if ((fFlags & B_DRAW_ON_CHILDREN) == 0) {
-		for (BView* child : fChildren) {
-			if (is_transparent(child->ViewColor())) {
-				if (child->Flags() & B_WILL_DRAW)
-					overlays.push_back(child);
-				continue;
-			}
-			BRect frame = child->Frame();
-			frame.OffsetBy(to_pixel(origin.x), to_pixel(origin.y));
-			children.push_back(frame);
-		}
-	}
-	auto covered = [&children](int32 x, int32 y) {
-		for (const BRect& rect : children) {
-			if (x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom)
-				return true;
-		}
-		return false;
-	};
-
-	// The window's backing store is read by the GUI thread under this lock.
-	bool locked = canvas->Lock();
-	const uint32* palette = palette_pixels();
-	BScreen screen;
-	for (int32 y = fromY; y <= toY; y++) {
-		const uint8* in = (const uint8*)bitmap->Bits() + (ptrdiff_t)(y - top) * bitmap->BytesPerRow();
-		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
-		// The common case, a palette bitmap into the window, without a test per pixel.
-		if (source == B_CMAP8 && target != B_CMAP8 && children.empty()) {
-			uint32* pixels = (uint32*)out;
-			for (int32 x = fromX; x <= toX; x++)
-				pixels[x] = palette[in[x - left]];
-			continue;
-		}
-		for (int32 x = fromX; x <= toX; x++) {
-			if (!children.empty() && covered(x, y))
-				continue;
-			int32 sx = x - left;
-			uint32 pixel;
-			uint8 index = 0;
-			switch (source) {
-				case B_CMAP8:
-					index = in[sx];
-					pixel = palette[index];
-					break;
-				case B_GRAY8:
-					pixel = 0xff000000u | ((uint32)in[sx] * 0x010101u);
-					break;
-				case B_RGB32:
-				case B_RGBA32: {
-					const uint8* p = in + 4 * sx;
-					pixel = 0xff000000u | ((uint32)p[2] << 16) | ((uint32)p[1] << 8) | p[0];
-					break;
-				}
-				default:
-					continue;
-			}
-			if (target == B_CMAP8) {
-				out[x] = source == B_CMAP8 ? index : screen.IndexForColor(
-					(uint8)(pixel >> 16), (uint8)(pixel >> 8), (uint8)pixel);
-			} else {
-				((uint32*)out)[x] = pixel;
-			}
-		}
-	}
-	// A transparent child (a dragger's grip) lies over the parent's pixels: it is drawn
-	// again on top of them.
-	for (BView* overlay : overlays)
-		overlay->Draw(overlay->Bounds());
-	if (locked)
-		canvas->Unlock();
-	if (fWindow != NULL)
-		fWindow->fLink->ScheduleRepaint();
 }
 
 void BView::PeerEvent(BMessage*)
