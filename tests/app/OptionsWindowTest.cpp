@@ -63,15 +63,6 @@ struct OwnedOptions {
 	BMessenger messenger;
 };
 
-QWidget* widget_titled(const char* title)
-{
-	for (QWidget* widget : QApplication::topLevelWidgets()) {
-		if (widget->windowTitle() == QString::fromUtf8(title) && widget->isVisible())
-			return widget;
-	}
-	return nullptr;
-}
-
 // The application's windows with that title.
 std::vector<BWindow*> windows_titled(const char* title)
 {
@@ -109,14 +100,14 @@ protected:
 	{
 		// The widget of a clock window that quit a moment ago can still be on screen, and
 		// presses sent to it would be lost.
-		ASSERT_TRUE(WaitFor([&] { return widget_titled("Morphodrome") == nullptr; }));
+		ASSERT_TRUE(WaitFor([&] { return ShownWidgetTitled("Morphodrome") == nullptr; }));
 		fView = view;
 		fMain = new BWindow(BRect(50, 50, 274, 114), "Morphodrome", B_TITLED_WINDOW,
 			B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK | B_NOT_ZOOMABLE);
 		fMainMessenger = BMessenger(fMain);
 		fMain->AddChild(view);
 		fMain->Show();
-		ASSERT_TRUE(WaitFor([&] { return (fMainWidget = widget_titled("Morphodrome")); }));
+		ASSERT_TRUE(WaitFor([&] { return (fMainWidget = ShownWidgetTitled("Morphodrome")); }));
 	}
 
 	// A press of the Qt buttons at a point of the clock window; release lets them go again
@@ -154,7 +145,7 @@ protected:
 		WaitFor([&] {
 			std::vector<BWindow*> all = windows_titled(kTitle);
 			found = all.size() == 1 ? all[0] : nullptr;
-			return found != nullptr && widget_titled(kTitle) != nullptr;
+			return found != nullptr && ShownWidgetTitled(kTitle) != nullptr;
 		});
 		return found;
 	}
@@ -335,7 +326,7 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	OwnedOptions owned(window);
 	window->MoveToAndShow(300, 200);
 	QWidget* widget = nullptr;
-	ASSERT_TRUE(WaitFor([&] { return (widget = widget_titled(kTitle)) != nullptr; }));
+	ASSERT_TRUE(WaitFor([&] { return (widget = ShownWidgetTitled(kTitle)) != nullptr; }));
 	EXPECT_EQ(window->Frame().LeftTop(), BPoint(300, 200));
 
 	// A user's click on the real check boxes, twice each.

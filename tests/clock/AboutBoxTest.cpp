@@ -11,7 +11,7 @@
 #include <TextView.h>
 #include <Window.h>
 
-#include "GuiHandOff.h"
+#include "Waits.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -28,7 +28,6 @@
 
 namespace {
 
-const bigtime_t kLimit = 10000000;
 
 const char kAboutText[] =
 	"Morphodrome\n"
@@ -80,16 +79,11 @@ protected:
 		return lines;
 	}
 
-	static bool PumpUntil(const std::function<bool()>& condition)
-	{
-		return BPrivate::PumpUntil(condition, kLimit);
-	}
-
 	// The box, once the view has shown it.
 	BAlert* Alert()
 	{
 		BAlert* alert = nullptr;
-		PumpUntil([&] {
+		WaitFor([&] {
 			for (int32 i = 0; i < fApp->CountWindows(); i++) {
 				if ((alert = dynamic_cast<BAlert*>(fApp->WindowAt(i))) != nullptr)
 					return true;
@@ -111,7 +105,7 @@ protected:
 	static QPushButton* Button(const char* label)
 	{
 		QPushButton* found = nullptr;
-		PumpUntil([&] {
+		WaitFor([&] {
 			for (QWidget* widget : QApplication::allWidgets()) {
 				auto* button = qobject_cast<QPushButton*>(widget);
 				if (button != nullptr && button->text() == label && button->isVisible()) {
@@ -167,7 +161,7 @@ TEST_F(AboutBoxTest, ShowsTheNameLargeAndBoldAndTheRestAsUsual)
 	QPushButton* ok = Button("OK");
 	ASSERT_NE(ok, nullptr);
 	ok->click();
-	EXPECT_TRUE(PumpUntil([&] { return CountAlerts() == 0; }));
+	EXPECT_TRUE(WaitFor([&] { return CountAlerts() == 0; }));
 }
 
 TEST_F(AboutBoxTest, WebpageStartsTheBrowserWithTheHomePage)
@@ -184,14 +178,14 @@ TEST_F(AboutBoxTest, WebpageStartsTheBrowserWithTheHomePage)
 	QPushButton* webpage = Button("Webpage");
 	ASSERT_NE(webpage, nullptr);
 	webpage->click();
-	ASSERT_TRUE(PumpUntil([&] { return Started().size() >= 1; })) << "no browser started";
+	ASSERT_TRUE(WaitFor([&] { return Started().size() >= 1; })) << "no browser started";
 	EXPECT_EQ(Started(), std::vector<std::string>{"http://www.korvane.com/Morphodrome"});
-	EXPECT_TRUE(PumpUntil([&] { return CountAlerts() == 0; }));
+	EXPECT_TRUE(WaitFor([&] { return CountAlerts() == 0; }));
 
 	// Once more, by message: two starts in all, none for the answers above.
 	BMessage again('adbd');
 	again.AddInt32("which", 1);
 	Ask(&again);
-	ASSERT_TRUE(PumpUntil([&] { return Started().size() >= 2; }));
+	ASSERT_TRUE(WaitFor([&] { return Started().size() >= 2; }));
 	EXPECT_EQ(Started().size(), 2u);
 }

@@ -7,7 +7,7 @@
 #include <OS.h>
 #include <Window.h>
 
-#include "GuiHandOff.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@
 namespace {
 
 const BRect kFace(0, 0, 224, 64);
-const bigtime_t kLimit = 10000000;
 
 // What the Clocker left, read while it is held between two frames.
 struct Settled {
@@ -42,17 +41,6 @@ settled(MorphodromeView* view)
 	return s;
 }
 
-bool
-poll_until(const std::function<bool()>& condition, bigtime_t limit = kLimit)
-{
-	bigtime_t end = system_time() + limit;
-	while (!condition()) {
-		if (system_time() > end)
-			return false;
-		snooze(2000);
-	}
-	return true;
-}
 
 // Stand-ins for the application's options window, which record what the view hands over.
 struct OptionsCall {
@@ -104,12 +92,12 @@ TEST(ClockViewTest, MadeWithTheClockerRunning)
 TEST(ClockViewTest, ClockerTicksOutsideAnyWindow)
 {
 	MorphodromeView view(kFace, "Black", true, false);
-	ASSERT_TRUE(poll_until([&] { return settled(&view).second != 0; }));
+	ASSERT_TRUE(PollUntil([&] { return settled(&view).second != 0; }));
 	Settled first = settled(&view);
 	EXPECT_EQ(first.current.size(), 8u);
 	EXPECT_EQ(first.next.size(), 8u);
 	// Later frames follow: the progress or the second moves on.
-	EXPECT_TRUE(poll_until([&] {
+	EXPECT_TRUE(PollUntil([&] {
 		Settled now = settled(&view);
 		return now.progress != first.progress || now.second != first.second;
 	}));
@@ -170,11 +158,6 @@ protected:
 		delete fApp;
 	}
 
-	static bool PumpUntil(const std::function<bool()>& condition)
-	{
-		return BPrivate::PumpUntil(condition, kLimit);
-	}
-
 	BApplication* fApp = nullptr;
 	BWindow* fWindow = nullptr;
 	MorphodromeView* fView = nullptr;
@@ -182,7 +165,7 @@ protected:
 
 TEST_F(ClockWindowTest, RedrawTheWindowAsksForRunsNoTick)
 {
-	ASSERT_TRUE(PumpUntil([&] { return settled(fView).second != 0; }));
+	ASSERT_TRUE(WaitFor([&] { return settled(fView).second != 0; }));
 	// With the Clocker held between frames, the window redraws the view again and again.
 	ASSERT_EQ(acquire_sem(fView->ClockSem()), B_OK);
 	time_t second = fView->Face().LastSecond();
@@ -242,7 +225,7 @@ TEST_F(ClockWindowTest, PressesGoToTheOptionsWindowHooksTheApplicationInstalled)
 
 TEST_F(ClockWindowTest, DestroyedWhileTheClockerWaitsForTheWindow)
 {
-	ASSERT_TRUE(PumpUntil([&] { return settled(fView).second != 0; }));
+	ASSERT_TRUE(WaitFor([&] { return settled(fView).second != 0; }));
 	std::atomic<bool> clockerBlocked{false};
 	std::atomic<bool> destroyed{false};
 	thread_id clocker = fView->ClockThread();
@@ -250,7 +233,7 @@ TEST_F(ClockWindowTest, DestroyedWhileTheClockerWaitsForTheWindow)
 	std::thread destroyer([&] {
 		if (!fWindow->Lock())
 			return;
-		clockerBlocked = poll_until([&] {
+		clockerBlocked = PollUntil([&] {
 			thread_info info;
 			return get_thread_info(clocker, &info) == B_OK && info.state == B_THREAD_WAITING;
 		});
@@ -259,7 +242,7 @@ TEST_F(ClockWindowTest, DestroyedWhileTheClockerWaitsForTheWindow)
 		fWindow->Unlock();
 		destroyed = true;
 	});
-	EXPECT_TRUE(PumpUntil([&] { return destroyed.load(); })) << "destructor deadlocked";
+	EXPECT_TRUE(WaitFor([&] { return destroyed.load(); })) << "destructor deadlocked";
 	EXPECT_TRUE(clockerBlocked);
 	destroyer.join();
 	thread_info info;
@@ -278,7 +261,7 @@ TEST_F(ClockWindowTest, ViewsComeAndGoWhileTheClockRuns)
 		fWindow->Unlock();
 		// Varies the moment, as above.
 		bigtime_t until = system_time() + jitter(random);
-		PumpUntil([&] { return system_time() >= until; });
+		WaitFor([&] { return system_time() >= until; });
 		ASSERT_TRUE(fWindow->Lock());
 		fWindow->RemoveChild(view);
 		delete view;

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "Waits.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,13 +19,8 @@ extern char** environ;
 bool
 wait_until(const std::function<bool()>& condition, milliseconds deadline)
 {
-	auto end = std::chrono::steady_clock::now() + deadline;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		usleep(20000);
-	}
-	return true;
+	// The conditions ask the X server or other programs: every 20 ms is often enough.
+	return PollUntil(condition, deadline.count() * 1000, 20000);
 }
 
 namespace {

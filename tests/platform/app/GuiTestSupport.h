@@ -1,11 +1,11 @@
-// A real application (Qt's offscreen platform) per test, and waits that run its event loop.
+// A real application (Qt's offscreen platform) per test, and what its handlers saw.
 #ifndef GUI_TEST_SUPPORT_H
 #define GUI_TEST_SUPPORT_H
 
 #include <Application.h>
 #include <OS.h>
 
-#include "GuiHandOff.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 inline constexpr const char* kTestSignature = "application/x-vnd.morphodrome-test";
-inline constexpr bigtime_t kWaitLimit = 10000000;
 
 class GuiTest : public ::testing::Test {
 protected:
@@ -27,12 +26,6 @@ protected:
 	}
 
 	void TearDown() override { delete fApp; }
-
-	// Runs Qt events on this (the GUI) thread until the condition holds; false at the limit.
-	static bool WaitFor(const std::function<bool()>& condition, bigtime_t limit = kWaitLimit)
-	{
-		return BPrivate::PumpUntil(condition, limit);
-	}
 
 	BApplication* fApp = nullptr;
 };

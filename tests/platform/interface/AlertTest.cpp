@@ -19,15 +19,6 @@
 
 namespace {
 
-QWidget* WidgetTitled(const char* title)
-{
-	for (QWidget* widget : QApplication::topLevelWidgets()) {
-		if (widget->windowTitle() == QString::fromUtf8(title))
-			return widget;
-	}
-	return nullptr;
-}
-
 class Target : public BLooper {
 public:
 	explicit Target(Recorder* recorder) : BLooper("target"), fRecorder(recorder) {}

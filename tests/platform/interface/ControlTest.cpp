@@ -17,15 +17,6 @@
 
 namespace {
 
-QWidget* WidgetTitled(const char* title)
-{
-	for (QWidget* widget : QApplication::topLevelWidgets()) {
-		if (widget->windowTitle() == QString::fromUtf8(title))
-			return widget;
-	}
-	return nullptr;
-}
-
 const char* kColours[] = {"White", "CadetBlue", "DarkKhaki", "DeepPink", "Red", "Black",
 	"Magenta", "Orange", "Yellow"};
 

@@ -20,15 +20,6 @@
 
 namespace {
 
-QWidget* ShownWidgetTitled(const char* title)
-{
-	for (QWidget* widget : QApplication::topLevelWidgets()) {
-		if (widget->windowTitle() == QString::fromUtf8(title) && widget->isVisible())
-			return widget;
-	}
-	return nullptr;
-}
-
 const char kNotice[] =
 	"Morphodrome\n"
 	"Copyright 1999-2026 Korvane Software, with a notice line that is long\n"

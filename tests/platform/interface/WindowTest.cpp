@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "../app/GuiTestSupport.h"
+#include "GuiHandOff.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,16 +19,6 @@
 #include <thread>
 
 namespace {
-
-// The window's top-level widget, found by title; NULL while it is not made yet.
-QWidget* WidgetTitled(const char* title)
-{
-	for (QWidget* widget : QApplication::topLevelWidgets()) {
-		if (widget->windowTitle() == QString::fromUtf8(title))
-			return widget;
-	}
-	return nullptr;
-}
 
 class TestWindow : public BWindow {
 public:

@@ -1,7 +1,7 @@
 #include <OS.h>
 #include <ThreadPrivate.h>
 
-#include "TestUtil.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST_F(KillTest, WhileInsideSnooze)
 	// A long sleep: unless kill wakes it, the test would sit here for a minute.
 	clock.snoozeTime = 60000000;
 	thread_id thread = Start();
-	ASSERT_TRUE(eventually([&] { return StateOf(thread) == B_THREAD_ASLEEP; }));
+	ASSERT_TRUE(PollUntil([&] { return StateOf(thread) == B_THREAD_ASLEEP; }));
 
 	bigtime_t start = system_time();
 	ASSERT_EQ(B_OK, kill_thread(thread));
@@ -107,7 +107,7 @@ TEST_F(KillTest, WhileBlockedInAcquire)
 {
 	ASSERT_EQ(B_OK, acquire_sem(clock.sem));
 	thread_id thread = Start();
-	ASSERT_TRUE(eventually([&] { return StateOf(thread) == B_THREAD_WAITING; }));
+	ASSERT_TRUE(PollUntil([&] { return StateOf(thread) == B_THREAD_WAITING; }));
 
 	ASSERT_EQ(B_OK, kill_thread(thread));
 	EXPECT_TRUE(clock.finished.load());
@@ -127,14 +127,14 @@ TEST_F(KillTest, WhileRunning)
 {
 	clock.spinInDraw = true;
 	thread_id thread = Start();
-	ASSERT_TRUE(eventually([&] { return clock.inDraw.load(); }));
+	ASSERT_TRUE(PollUntil([&] { return clock.inDraw.load(); }));
 
 	std::atomic<bool> killReturned{false};
 	std::thread killer([&] {
 		EXPECT_EQ(B_OK, kill_thread(thread));
 		killReturned = true;
 	});
-	ASSERT_TRUE(eventually([&] { return thread_is_killed(thread); }));
+	ASSERT_TRUE(PollUntil([&] { return thread_is_killed(thread); }));
 	// The thread is still inside Draw: kill_thread must not have returned yet.
 	EXPECT_FALSE(killReturned.load());
 	EXPECT_FALSE(clock.finished.load());
@@ -149,7 +149,7 @@ TEST_F(KillTest, LoopThatRunsForAWhile)
 {
 	clock.snoozeTime = 1000;
 	thread_id thread = Start();
-	ASSERT_TRUE(eventually([&] { return clock.draws.load() >= 5; }));
+	ASSERT_TRUE(PollUntil([&] { return clock.draws.load() >= 5; }));
 	ASSERT_EQ(B_OK, kill_thread(thread));
 	EXPECT_TRUE(clock.finished.load());
 	EXPECT_EQ(B_INTERRUPTED, clock.leftWith.load());
@@ -246,7 +246,7 @@ TEST(Kill, InterruptsAWaitForAnotherThread)
 	ASSERT_GT(waiter, 0);
 	ASSERT_EQ(B_OK, resume_thread(waiter));
 	thread_info info;
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(PollUntil([&] {
 		return get_thread_info(waiter, &info) == B_OK && info.state == B_THREAD_WAITING;
 	}));
 	ASSERT_EQ(B_OK, kill_thread(waiter));
@@ -267,7 +267,7 @@ TEST(Kill, ForeignThreadIsAskedAndWaitedFor)
 		ready = true;
 		snoozeResult = snooze(60000000);
 	});
-	ASSERT_TRUE(eventually([&] { return ready.load(); }));
+	ASSERT_TRUE(PollUntil([&] { return ready.load(); }));
 	ASSERT_EQ(B_OK, kill_thread(id));
 	EXPECT_EQ(B_INTERRUPTED, snoozeResult.load());
 	worker.join();

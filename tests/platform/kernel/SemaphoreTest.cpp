@@ -1,6 +1,6 @@
 #include <OS.h>
 
-#include "TestUtil.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST(SemaphoreThreaded, ReleaseWakesATimedWaiter)
 	std::thread waiter([&] {
 		result = acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 60000000);
 	});
-	ASSERT_TRUE(eventually([&] { return count_of(sem) == -1; }));
+	ASSERT_TRUE(PollUntil([&] { return count_of(sem) == -1; }));
 	ASSERT_EQ(B_OK, release_sem(sem));
 	waiter.join();
 	EXPECT_EQ(B_OK, result.load());
@@ -145,7 +145,7 @@ TEST(SemaphoreThreaded, DeleteFailsEveryWaiterAtOnce)
 				: acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 60000000);
 		});
 	}
-	ASSERT_TRUE(eventually([&] { return count_of(sem) == -kWaiters; }));
+	ASSERT_TRUE(PollUntil([&] { return count_of(sem) == -kWaiters; }));
 	ASSERT_EQ(B_OK, delete_sem(sem));
 	for (std::thread& t : threads)
 		t.join();
@@ -162,7 +162,7 @@ TEST(SemaphoreThreaded, MultiCountWaitsForTheWholeCount)
 		EXPECT_EQ(B_OK, acquire_sem_etc(sem, 3, 0, 0));
 		done = true;
 	});
-	ASSERT_TRUE(eventually([&] { return count_of(sem) == -3; }));
+	ASSERT_TRUE(PollUntil([&] { return count_of(sem) == -3; }));
 	ASSERT_EQ(B_OK, release_sem_etc(sem, 2, 0));
 	EXPECT_EQ(-1, count_of(sem));
 	EXPECT_FALSE(done.load());
@@ -189,7 +189,7 @@ TEST(SemaphoreThreaded, WaiterIsServedBeforeAGreedyReacquirer)
 			release_sem(sem);
 		}
 	});
-	ASSERT_TRUE(eventually([&] { return holding.load(); }));
+	ASSERT_TRUE(PollUntil([&] { return holding.load(); }));
 	for (int i = 0; i < 50; i++) {
 		ASSERT_EQ(B_OK, acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 10000000)) << i;
 		ASSERT_EQ(B_OK, release_sem(sem));
@@ -229,7 +229,7 @@ TEST(SemaphoreThreaded, ForkedChildIgnoresWaitersOfTheParent)
 	ASSERT_GT(sem, 0);
 	std::atomic<status_t> parentWaiter{1};
 	std::thread waiter([&] { parentWaiter = acquire_sem(sem); });
-	ASSERT_TRUE(eventually([&] { return count_of(sem) == -1; }));
+	ASSERT_TRUE(PollUntil([&] { return count_of(sem) == -1; }));
 
 	pid_t child = fork();
 	ASSERT_GE(child, 0);

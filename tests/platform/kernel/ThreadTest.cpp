@@ -1,6 +1,6 @@
 #include <OS.h>
 
-#include "TestUtil.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +225,7 @@ TEST(Thread, StatesOfABlockedThread)
 	ASSERT_GT(thread, 0);
 	ASSERT_EQ(B_OK, resume_thread(thread));
 	thread_info info;
-	ASSERT_TRUE(eventually([&] {
+	ASSERT_TRUE(PollUntil([&] {
 		return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING;
 	}));
 	ASSERT_EQ(B_OK, release_sem(sem));
