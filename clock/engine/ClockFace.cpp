@@ -11,7 +11,7 @@ ClockFace::ClockFace(BRect frame, const char* colorName, bool army, FaceClock cl
 {
 	armyTime.store(army);
 	glyphs = create_glyph_set();
-	// The back buffer takes the frame as it is: its size is the view's.
+	// The back buffer takes the frame as it is: a view's face has the view's size.
 	backBuffer = new BBitmap(frame, B_CMAP8, false, false);
 	// Cleared, though the first tick writes both before reading them: a clock that
 	// reports the second 0 would otherwise paint whatever the heap held.

@@ -9,7 +9,7 @@ namespace {
 
 void local_time(time_t second, struct tm* out)
 {
-	// localtime_r: several views may format on their own threads at once.
+	// localtime_r: several faces may format on their own threads at once.
 	if (localtime_r(&second, out) == NULL)
 		memset(out, 0, sizeof(*out));
 }
