@@ -12,14 +12,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+
+using BPrivate::RoundToPixel;
 
 namespace {
-
-int32 to_pixel(float coordinate)
-{
-	return (int32)std::floor(coordinate + 0.5f);
-}
 
 bool is_transparent(rgb_color color)
 {
@@ -204,12 +200,12 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	if (target != B_CMAP8 && target != B_RGB32 && target != B_RGBA32)
 		return;
 
-	int32 left = to_pixel(origin.x + where.x);
-	int32 top = to_pixel(origin.y + where.y);
-	int32 fromX = std::max({left, to_pixel(visible.left), 0});
-	int32 fromY = std::max({top, to_pixel(visible.top), 0});
-	int32 toX = std::min({left + bitmap->Width() - 1, to_pixel(visible.right), canvas->Width() - 1});
-	int32 toY = std::min({top + bitmap->Height() - 1, to_pixel(visible.bottom),
+	int32 left = RoundToPixel(origin.x + where.x);
+	int32 top = RoundToPixel(origin.y + where.y);
+	int32 fromX = std::max({left, RoundToPixel(visible.left), 0});
+	int32 fromY = std::max({top, RoundToPixel(visible.top), 0});
+	int32 toX = std::min({left + bitmap->Width() - 1, RoundToPixel(visible.right), canvas->Width() - 1});
+	int32 toY = std::min({top + bitmap->Height() - 1, RoundToPixel(visible.bottom),
 		canvas->Height() - 1});
 
 	// Children keep their pixels: the parent draws around them.
@@ -223,7 +219,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 				continue;
 			}
 			BRect frame = child->Frame();
-			frame.OffsetBy(to_pixel(origin.x), to_pixel(origin.y));
+			frame.OffsetBy(RoundToPixel(origin.x), RoundToPixel(origin.y));
 			children.push_back(frame);
 		}
 	}
