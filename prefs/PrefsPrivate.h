@@ -91,6 +91,9 @@ status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 // store's own reload and save use this so that they never wait on a lock held by a
 // transaction of this process.
 status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded);
+// When set, called on a thread whose transaction found its file locked by another opening,
+// just before it pauses to try again: tests use it to see, and to order, such waits.
+extern std::atomic<void (*)(PrefSet* set)> gLockWaitHook;
 // Called with gPrefsSem held, on a set whose listening is 1.
 void stop_listener(PrefSet* set);
 int32 pref_listen_func(void* set);

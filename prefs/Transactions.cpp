@@ -36,6 +36,9 @@ join_recorded(PrefSet* set, PrefTransaction* held, bool joinRecorded,
 }	// namespace
 
 
+std::atomic<void (*)(PrefSet* set)> gLockWaitHook{NULL};
+
+
 status_t
 begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded)
 {
@@ -77,6 +80,8 @@ begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded
 				break;
 			close(fd);
 		}
+		if (void (*hook)(PrefSet*) = gLockWaitHook.load(std::memory_order_relaxed))
+			hook(set);
 		back_off();
 	}
 

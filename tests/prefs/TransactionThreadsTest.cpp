@@ -89,37 +89,91 @@ registry_lock_is_held()
 	return status == B_WOULD_BLOCK || status == B_TIMED_OUT;
 }
 
+// A thread queued for the registry lock, which someone holds.
+bool
+registry_lock_has_waiter()
+{
+	int32 count = 0;
+	return get_sem_count(prefs_sem(), &count) == B_OK && count < 0;
+}
+
+// The part a thread plays, for the lock-wait hooks below.
+enum Role { kNone, kSaver, kDisposer };
+thread_local Role tRole = kNone;
+
+std::atomic<int> sWaits{0};
+std::atomic<int> sSaverWaits{0};
+std::atomic<int> sDisposerWaits{0};
+std::atomic<bool> sDisposerTookTheFileFirst{false};
+
+// Installs a lock-wait hook for one test and takes it away again.
+class LockWaitHook {
+public:
+	explicit LockWaitHook(void (*hook)(PrefSet*))
+	{
+		sWaits = 0;
+		sSaverWaits = 0;
+		sDisposerWaits = 0;
+		sDisposerTookTheFileFirst = false;
+		gLockWaitHook = hook;
+	}
+	~LockWaitHook() { gLockWaitHook = NULL; }
+};
+
+void
+count_wait(PrefSet*)
+{
+	sWaits++;
+}
+
+// Holds the saver in its first pause, with the registry lock, until the disposer has
+// taken the file and queued for the registry lock: the order in which the two would wait
+// on each other for ever.
+void
+order_disposer_before_saver(PrefSet*)
+{
+	if (tRole == kDisposer)
+		sDisposerWaits++;
+	if (tRole != kSaver || sSaverWaits++ > 0)
+		return;
+	sDisposerTookTheFileFirst = wait_until(registry_lock_has_waiter);
+}
+
 // A save holds the registry lock while it waits for the file; a dispose that gets the
 // file first then waits for the registry lock. The save must join the dispose's
 // transaction instead of waiting for its file lock for ever.
 TEST_F(TransactionThreadsTest, SaveWaitingWhileDisposeHoldsTheFileDoesNotDeadlock)
 {
 	Watchdog watchdog(std::chrono::seconds(60));
-	const int kRounds = 16;
+	const int kRounds = 3;
 	for (int round = 0; round < kRounds; round++) {
 		SCOPED_TRACE(round);
 		PrefSet* second = NULL;
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &second), B_OK);
 		ASSERT_EQ(fSet->refCount, 2);
 
+		LockWaitHook hook(order_disposer_before_saver);
 		int fd = LockFile();
 		std::atomic<status_t> saved{1};
 		std::atomic<status_t> disposed{1};
-		std::atomic<bool> disposeStarted{false};
-		std::thread saver([&] { saved = PREFSaveSet(fSet); });
-		ASSERT_TRUE(wait_until(registry_lock_is_held));
+		std::thread saver([&] {
+			tRole = kSaver;
+			saved = PREFSaveSet(fSet);
+		});
+		ASSERT_TRUE(wait_until([] { return sSaverWaits.load() > 0; }));
+		EXPECT_TRUE(registry_lock_is_held());
 		std::thread disposer([&] {
-			disposeStarted = true;
+			tRole = kDisposer;
 			PrefSet* handle = second;
 			disposed = PREFDisposeSet(&handle);
 		});
-		ASSERT_TRUE(wait_until([&] { return disposeStarted.load(); }));
-		// Both now poll for the file; whichever gets it first, both must finish.
-		snooze(5000);
+		ASSERT_TRUE(wait_until([] { return sDisposerWaits.load() > 0; }));
+		// The disposer's next try takes the file; the saver then has to join it.
 		close(fd);
 		saver.join();
 		disposer.join();
 
+		EXPECT_TRUE(sDisposerTookTheFileFirst);
 		EXPECT_EQ(saved, B_OK);
 		EXPECT_EQ(disposed, B_OK);
 		EXPECT_EQ(fSet->refCount, 1);
@@ -127,7 +181,8 @@ TEST_F(TransactionThreadsTest, SaveWaitingWhileDisposeHoldsTheFileDoesNotDeadloc
 	}
 }
 
-// Begins with a null variable, and disposes, wait while another opening holds the lock.
+// Begins with a null variable, disposes and saves wait while another opening holds the
+// lock.
 TEST_F(TransactionThreadsTest, OperationsThatOpenTheFileWaitForItsLock)
 {
 	struct Case {
@@ -149,19 +204,20 @@ TEST_F(TransactionThreadsTest, OperationsThatOpenTheFileWaitForItsLock)
 		PrefSet* extra = NULL;
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &extra), B_OK);
 
+		LockWaitHook hook(count_wait);
 		int fd = LockFile();
 		std::atomic<bool> released{false};
-		std::atomic<bool> started{false};
+		std::atomic<bool> finished{false};
 		std::atomic<bool> returnedBeforeRelease{false};
 		std::atomic<status_t> result{1};
 		std::thread waiter([&] {
-			started = true;
 			result = test.operation(fSet);
 			returnedBeforeRelease = !released.load();
+			finished = true;
 		});
-		ASSERT_TRUE(wait_until([&] { return started.load(); }));
-		// Long enough for a wait that does not hold to show.
-		snooze(100000);
+		// The operation has found the file locked, and is still waiting after two tries.
+		EXPECT_TRUE(wait_until([&] { return sWaits.load() >= 2 || finished.load(); }));
+		EXPECT_GE(sWaits.load(), 2);
 		released = true;
 		close(fd);
 		waiter.join();
