@@ -1,6 +1,7 @@
 // Change listener: one low-priority thread per set polls the set file's modification time.
 #include "LibprefsBinding.h"
 #include "PrefsPrivate.h"
+#include "RegistryLock.h"
 
 #include <Errors.h>
 #include <OS.h>
@@ -25,7 +26,8 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 
 	if (set == NULL || func == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	if (set->listening.load() == 1)
@@ -34,23 +36,19 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 	// Creates the file if missing, so the thread has something to look at from the start.
 	PrefTransaction* transaction = NULL;
 	status_t status = PREFBeginTransaction(set, &transaction);
-	if (status != B_OK) {
-		release_sem(prefs_sem());
+	if (status != B_OK)
 		return status;
-	}
 
 	set->listenCookie = cookie;
 	sem_id sem = create_sem(0, "prefs listen sem");
 	if (sem < B_OK) {
 		PREFEndTransaction(transaction);
-		release_sem(prefs_sem());
 		return sem;
 	}
 	thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY, set);
 	if (thread < B_OK) {
 		delete_sem(sem);
 		PREFEndTransaction(transaction);
-		release_sem(prefs_sem());
 		return thread;
 	}
 	set->listenSem = sem;
@@ -60,9 +58,7 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 
 	PREFEndTransaction(transaction);
 
-	status = resume_thread(thread);
-	release_sem(prefs_sem());
-	return status;
+	return resume_thread(thread);
 }
 
 void

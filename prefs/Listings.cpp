@@ -1,6 +1,7 @@
 // Listings of applications, sets and value names, one name per call.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
+#include "RegistryLock.h"
 
 #include <Directory.h>
 #include <Entry.h>
@@ -85,9 +86,9 @@ settings_directory(bool user)
 	return user ? B_USER_SETTINGS_DIRECTORY : B_COMMON_SETTINGS_DIRECTORY;
 }
 
-// Every directory of the settings directory whose name begins with "_LP_".
+// Every directory of the settings directory whose name begins with "_LP_", whatever app.
 void
-collect_applications(_PREFSetIterator* iterator, bool user)
+collect_applications(_PREFSetIterator* iterator, PrefApp*, bool user)
 {
 	BPath settings;
 	if (find_directory(settings_directory(user), &settings, true) != B_OK)
@@ -142,6 +143,34 @@ free_iterator(_PREFSetIterator* iterator)
 	delete iterator;
 }
 
+// Whether a name listing checks its arguments before it takes the registry lock or with it.
+enum argument_check { kCheckBeforeLock, kCheckUnderLock };
+
+// The body of both name listings: the first call collects the names into a new cookie,
+// every call hands out the next one.
+status_t
+list_names(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size,
+	argument_check check, void (*collect)(_PREFSetIterator*, PrefApp*, bool))
+{
+	bool valid = app != NULL && cookie != NULL && name != NULL && size > 0;
+	if (check == kCheckBeforeLock && !valid)
+		return B_BAD_VALUE;
+	RegistryLock lock;
+	if (!lock.IsHeld())
+		return PREF_ERR_NO_LOCK;
+	if (!valid)
+		return B_BAD_VALUE;
+
+	if (*cookie == NULL) {
+		_PREFSetIterator* iterator = new_iterator();
+		if (iterator == NULL)
+			return B_NO_MEMORY;
+		collect(iterator, app, user);
+		*cookie = iterator;
+	}
+	return next_item(*cookie, name, size);
+}
+
 }	// namespace
 
 
@@ -178,26 +207,7 @@ PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* n
 {
 	PREF_FORWARD(PREFListApplications, app, user, cookie, name, size);
 
-	if (acquire_sem(prefs_sem()) != B_OK)
-		return PREF_ERR_NO_LOCK;
-	if (app == NULL || cookie == NULL || name == NULL || size <= 0) {
-		release_sem(prefs_sem());
-		return B_BAD_VALUE;
-	}
-
-	if (*cookie == NULL) {
-		_PREFSetIterator* iterator = new_iterator();
-		if (iterator == NULL) {
-			release_sem(prefs_sem());
-			return B_NO_MEMORY;
-		}
-		collect_applications(iterator, user);
-		*cookie = iterator;
-	}
-
-	status_t status = next_item(*cookie, name, size);
-	release_sem(prefs_sem());
-	return status;
+	return list_names(app, user, cookie, name, size, kCheckUnderLock, collect_applications);
 }
 
 
@@ -218,24 +228,7 @@ PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int
 {
 	PREF_FORWARD(PREFListSets, app, user, cookie, name, size);
 
-	if (app == NULL || cookie == NULL || name == NULL || size <= 0)
-		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
-		return PREF_ERR_NO_LOCK;
-
-	if (*cookie == NULL) {
-		_PREFSetIterator* iterator = new_iterator();
-		if (iterator == NULL) {
-			release_sem(prefs_sem());
-			return B_NO_MEMORY;
-		}
-		collect_sets(iterator, app, user);
-		*cookie = iterator;
-	}
-
-	status_t status = next_item(*cookie, name, size);
-	release_sem(prefs_sem());
-	return status;
+	return list_names(app, user, cookie, name, size, kCheckBeforeLock, collect_sets);
 }
 
 
@@ -259,34 +252,29 @@ PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
 
 	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	if (*cookie == NULL) {
 		PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
-		if (dataCookie == NULL) {
-			release_sem(prefs_sem());
+		if (dataCookie == NULL)
 			return B_NO_MEMORY;
-		}
 		dataCookie->message = set->message;
 		dataCookie->index = 0;
 		*cookie = dataCookie;
 	}
 
-	status_t status;
 	if ((*cookie)->message == NULL)
-		status = PREF_ERR_NOT_FOUND;
-	else {
-		// The number advances whatever follows; the end shows as the message's code.
-		int32 index = (*cookie)->index++;
-		char* fieldName;
-		int32 count;
-		status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type, &count);
-		if (status == B_OK)
-			hand_out(fieldName, name, size);
-	}
+		return PREF_ERR_NOT_FOUND;
 
-	release_sem(prefs_sem());
+	// The number advances whatever follows; the end shows as the message's code.
+	int32 index = (*cookie)->index++;
+	char* fieldName;
+	int32 count;
+	status_t status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type, &count);
+	if (status == B_OK)
+		hand_out(fieldName, name, size);
 	return status;
 }
 

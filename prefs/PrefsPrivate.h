@@ -10,6 +10,7 @@
 #include <cstddef>
 
 class BDirectory;
+class RegistryLock;
 
 struct PrefApp {
 	PrefApp* next;
@@ -74,16 +75,16 @@ trans_sem()
 
 // Called with gPrefsSem held.
 void destroy_set(PrefSet* set);
-// Deletes both locks; the store is uninitialised afterwards. gPrefsSem is held.
-void delete_store_locks();
-// Takes gPrefsSem and finds the link of gAppList that points at app. On B_OK the lock is
-// held; on failure it is not: PREF_ERR_NO_LOCK, or PREF_ERR_NOT_FOUND for an application
-// that is not registered (an empty list also deletes both locks).
-status_t lock_app_link(PrefApp* app, PrefApp*** link);
-// Destroys every set of the record at *link, whatever their counts, unlinks and frees it, and
-// lets go of gPrefsSem: released, or deleted with the other lock when no application is
-// left.
-void destroy_app(PrefApp** link);
+// Deletes both locks, the held registry lock with them; the store is uninitialised
+// afterwards.
+void delete_store_locks(RegistryLock& lock);
+// Finds the link of gAppList that points at app, with the registry lock held:
+// PREF_ERR_NO_LOCK when lock is not held, PREF_ERR_NOT_FOUND for an application that is
+// not registered (an empty list also deletes both locks).
+status_t find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link);
+// Destroys every set of the record at *link, whatever their counts, unlinks and frees it;
+// deletes both locks when no application is left.
+void destroy_app(RegistryLock& lock, PrefApp** link);
 status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size);
 // PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set, on

@@ -1,6 +1,7 @@
 // The registry: applications, the two store locks, the poll period.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
+#include "RegistryLock.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -54,7 +55,7 @@ read_poll_interval()
 
 
 void
-delete_store_locks()
+delete_store_locks(RegistryLock& lock)
 {
 	delete_sem(trans_sem());
 	__atomic_store_n(&gTransSem, -1, __ATOMIC_RELAXED);
@@ -63,6 +64,7 @@ delete_store_locks()
 	sem_id prefsSem = prefs_sem();
 	__atomic_store_n(&gPrefsSem, -1, __ATOMIC_RELAXED);
 	delete_sem(prefsSem);
+	lock.Deleted();
 }
 
 
@@ -110,6 +112,7 @@ PREFInit(const char* name, PrefApp** app)
 	if (name == NULL || strchr(name, '/') != NULL)
 		return B_BAD_VALUE;
 
+	bool created = false;
 	if (prefs_sem() == -1) {
 		// Created held: the caller owns the registry lock from here on.
 		sem_id prefsSem = create_sem(0, "prefs sem");
@@ -122,17 +125,17 @@ PREFInit(const char* name, PrefApp** app)
 		}
 		__atomic_store_n(&gPrefsSem, prefsSem, __ATOMIC_RELAXED);
 		__atomic_store_n(&gTransSem, transSem, __ATOMIC_RELAXED);
-	} else {
-		status_t status = acquire_sem(prefs_sem());
-		if (status != B_OK)
-			return status;
+		created = true;
 	}
+	// A failure to take the lock is passed on as it is, not as PREF_ERR_NO_LOCK.
+	RegistryLock lock = created ? RegistryLock(RegistryLock::kAdoptHeld) : RegistryLock();
+	if (!lock.IsHeld())
+		return lock.Status();
 
 	for (PrefApp* record = gAppList; record != NULL; record = record->next) {
 		if (strcmp(record->name, name) == 0) {
 			record->refCount++;
 			*app = record;
-			release_sem(prefs_sem());
 			return B_OK;
 		}
 	}
@@ -142,7 +145,6 @@ PREFInit(const char* name, PrefApp** app)
 	if (record == NULL || copy == NULL) {
 		delete record;
 		free(copy);
-		release_sem(prefs_sem());
 		return B_NO_MEMORY;
 	}
 	record->refCount = 1;
@@ -150,7 +152,6 @@ PREFInit(const char* name, PrefApp** app)
 	record->next = gAppList;
 	gAppList = record;
 	*app = record;
-	release_sem(prefs_sem());
 	return B_OK;
 }
 
@@ -160,45 +161,40 @@ PREFShutdown(PrefApp* app)
 {
 	PREF_FORWARD(PREFShutdown, app);
 
+	RegistryLock lock;
 	PrefApp** link;
-	status_t status = lock_app_link(app, &link);
+	status_t status = find_app_link(lock, app, &link);
 	if (status != B_OK)
 		return status;
 
-	if (--app->refCount > 0) {
-		release_sem(prefs_sem());
-		return B_OK;
-	}
-
-	destroy_app(link);
+	if (--app->refCount == 0)
+		destroy_app(lock, link);
 	return B_OK;
 }
 
 
 status_t
-lock_app_link(PrefApp* app, PrefApp*** link)
+find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
 {
-	if (acquire_sem(prefs_sem()) != B_OK)
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 	if (gAppList == NULL) {
-		delete_store_locks();
+		delete_store_locks(lock);
 		return PREF_ERR_NOT_FOUND;
 	}
 
 	PrefApp** found = &gAppList;
 	while (*found != NULL && *found != app)
 		found = &(*found)->next;
-	if (*found == NULL) {
-		release_sem(prefs_sem());
+	if (*found == NULL)
 		return PREF_ERR_NOT_FOUND;
-	}
 	*link = found;
 	return B_OK;
 }
 
 
 void
-destroy_app(PrefApp** link)
+destroy_app(RegistryLock& lock, PrefApp** link)
 {
 	PrefApp* app = *link;
 	// Every set goes, whatever its own count; take the next one before freeing.
@@ -212,7 +208,5 @@ destroy_app(PrefApp** link)
 	delete app;
 
 	if (gAppList == NULL)
-		delete_store_locks();
-	else
-		release_sem(prefs_sem());
+		delete_store_locks(lock);
 }

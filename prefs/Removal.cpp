@@ -1,6 +1,7 @@
 // Removing sets and whole applications, files included.
 #include "LibprefsBinding.h"
 #include "PrefsPrivate.h"
+#include "RegistryLock.h"
 
 #include <Errors.h>
 #include <FindDirectory.h>
@@ -79,12 +80,12 @@ PREFRemoveSet(PrefSet* set)
 	status_t status = PREFBeginTransaction(set, &transaction);
 	if (status != B_OK)
 		return status;
-	if (acquire_sem(prefs_sem()) != B_OK) {
+	RegistryLock lock;
+	if (!lock.IsHeld()) {
 		PREFEndTransaction(transaction);
 		return PREF_ERR_NO_LOCK;
 	}
 	if (set->refCount > 1) {
-		release_sem(prefs_sem());
 		PREFEndTransaction(transaction);
 		return PREF_ERR_IN_USE;
 	}
@@ -98,7 +99,6 @@ PREFRemoveSet(PrefSet* set)
 		remove_empty_parents(set->app, set->path);
 
 	destroy_set(set);
-	release_sem(prefs_sem());
 	return status;
 }
 
@@ -107,14 +107,13 @@ PREFRemoveApp(PrefApp* app)
 {
 	PREF_FORWARD(PREFRemoveApp, app);
 
+	RegistryLock lock;
 	PrefApp** link;
-	status_t status = lock_app_link(app, &link);
+	status_t status = find_app_link(lock, app, &link);
 	if (status != B_OK)
 		return status;
-	if (app->refCount > 1) {
-		release_sem(prefs_sem());
+	if (app->refCount > 1)
 		return PREF_ERR_IN_USE;
-	}
 
 	// The sets go first, closing their files, then the directories are emptied. The common
 	// sets go only when the user side was emptied without a failure.
@@ -129,7 +128,7 @@ PREFRemoveApp(PrefApp* app)
 		&& make_set_path(app, ".", false, path, sizeof(path)) == B_OK)
 		clear_directory(path);
 
-	destroy_app(link);
+	destroy_app(lock, link);
 	return B_OK;
 }
 

@@ -5,6 +5,7 @@
 // earlier, longer content may follow; reading ignores them.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
+#include "RegistryLock.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -169,14 +170,14 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	if (status < B_OK)
 		return status;
 
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	for (PrefSet* loaded = app->sets; loaded != NULL; loaded = loaded->next) {
 		if (strcmp(loaded->path, path) == 0) {
 			loaded->refCount++;
 			*set = loaded;
-			release_sem(prefs_sem());
 			return B_OK;
 		}
 	}
@@ -186,7 +187,6 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	if (record == NULL || pathCopy == NULL) {
 		delete record;
 		free(pathCopy);
-		release_sem(prefs_sem());
 		return B_NO_MEMORY;
 	}
 	record->refCount = 1;
@@ -198,7 +198,6 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	status = begin_transaction(record, &transaction, true);
 	if (status != B_OK) {
 		discard_set(record);
-		release_sem(prefs_sem());
 		return status;
 	}
 
@@ -207,14 +206,12 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	PREFEndTransaction(transaction);
 	if (status != B_OK) {
 		discard_set(record);
-		release_sem(prefs_sem());
 		return status;
 	}
 
 	record->next = app->sets;
 	app->sets = record;
 	*set = record;
-	release_sem(prefs_sem());
 	return B_OK;
 }
 
@@ -226,15 +223,14 @@ PREFReloadSet(PrefSet* set)
 
 	if (set == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	PrefTransaction* transaction = NULL;
 	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK) {
-		release_sem(prefs_sem());
+	if (status != B_OK)
 		return status;
-	}
 
 	int32 size;
 	file_content content;
@@ -273,7 +269,6 @@ PREFReloadSet(PrefSet* set)
 	}
 
 	PREFEndTransaction(transaction);
-	release_sem(prefs_sem());
 	return status;
 }
 
@@ -285,15 +280,14 @@ PREFSaveSet(PrefSet* set)
 
 	if (set == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	PrefTransaction* transaction = NULL;
 	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK) {
-		release_sem(prefs_sem());
+	if (status != B_OK)
 		return status;
-	}
 
 	// Size and message go out in one write, so that a process killed while saving
 	// leaves either the old content or the new one, never a new size before an old
@@ -306,7 +300,6 @@ PREFSaveSet(PrefSet* set)
 	if (buffer == NULL || set->message->Flatten(buffer + sizeof(size), size) != B_OK) {
 		free(buffer);
 		PREFEndTransaction(transaction);
-		release_sem(prefs_sem());
 		return B_NO_MEMORY;
 	}
 	memcpy(buffer, &size, sizeof(size));
@@ -318,7 +311,6 @@ PREFSaveSet(PrefSet* set)
 
 	free(buffer);
 	PREFEndTransaction(transaction);
-	release_sem(prefs_sem());
 	return status;
 }
 
@@ -338,20 +330,19 @@ PREFDisposeSet(PrefSet** set)
 	if (status != B_OK)
 		return status;
 
-	if (acquire_sem(prefs_sem()) != B_OK) {
+	RegistryLock lock;
+	if (!lock.IsHeld()) {
 		PREFEndTransaction(transaction);
 		return PREF_ERR_NO_LOCK;
 	}
 
 	if (record->refCount-- > 1) {
 		PREFEndTransaction(transaction);
-		release_sem(prefs_sem());
 		return B_OK;
 	}
 
 	// Closes the transaction just begun; unsaved changes are dropped.
 	destroy_set(record);
 	*set = NULL;
-	release_sem(prefs_sem());
 	return B_OK;
 }

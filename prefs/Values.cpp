@@ -1,6 +1,7 @@
 // A loaded set's values: one message field per name, one item each.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
+#include "RegistryLock.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -13,15 +14,14 @@ PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
 
 	if (set == NULL || name == NULL || data == NULL || size == NULL || type == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	// The caller learns the stored type and judges it itself.
 	status_t status = set->message->GetInfo(name, type);
 	if (status == B_OK)
 		status = set->message->FindData(name, *type, 0, data, size);
-
-	release_sem(prefs_sem());
 	return status == B_OK ? B_OK : PREF_ERR_NOT_FOUND;
 }
 
@@ -35,15 +35,13 @@ PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
 	// Refused before the old value is removed, so that a bad call changes nothing.
 	if (set == NULL || name == NULL || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
 	// A name holds exactly one item afterwards, of the type given now.
 	set->message->RemoveName(name);
-	status_t status = set->message->AddData(name, type, data, size, true, 1);
-
-	release_sem(prefs_sem());
-	return status;
+	return set->message->AddData(name, type, data, size, true, 1);
 }
 
 
@@ -54,13 +52,11 @@ PREFDelete(PrefSet* set, const char* name)
 
 	if (set == NULL || name == NULL)
 		return B_BAD_VALUE;
-	if (acquire_sem(prefs_sem()) != B_OK)
+	RegistryLock lock;
+	if (!lock.IsHeld())
 		return PREF_ERR_NO_LOCK;
 
-	status_t status = set->message->RemoveName(name);
-
-	release_sem(prefs_sem());
-	return status;
+	return set->message->RemoveName(name);
 }
 
 
@@ -69,11 +65,10 @@ PREFGetMessage(PrefSet* set)
 {
 	PREF_FORWARD(PREFGetMessage, set);
 
-	if (set == NULL || acquire_sem(prefs_sem()) != B_OK)
+	if (set == NULL)
 		return NULL;
-	BMessage* message = set->message;
-	release_sem(prefs_sem());
-	return message;
+	RegistryLock lock;
+	return lock.IsHeld() ? set->message : NULL;
 }
 
 
