@@ -19,6 +19,7 @@ bigtime_t POLL_INTERVAL = 9000000;
 sem_id gPrefsSem = -1;
 sem_id gTransSem = -1;
 PrefApp* gAppList = NULL;
+std::atomic<bool> gSyncSaves{true};
 
 namespace {
 
@@ -49,6 +50,14 @@ read_poll_interval()
 	else
 		period = count;
 	__atomic_store_n(&POLL_INTERVAL, period, __ATOMIC_RELAXED);
+}
+
+// "PREFS_SYNC" set to 0 lets saves return before their content is on the disk.
+void
+read_sync_choice()
+{
+	const char* text = getenv("PREFS_SYNC");
+	gSyncSaves.store(text == NULL || strcmp(text, "0") != 0, std::memory_order_relaxed);
 }
 
 }	// namespace
@@ -106,6 +115,7 @@ PREFInit(const char* name, PrefApp** app)
 	PREF_FORWARD(PREFInit, name, app);
 
 	read_poll_interval();
+	read_sync_choice();
 	if (app == NULL)
 		return B_BAD_VALUE;
 	*app = NULL;

@@ -9,6 +9,7 @@
 #include <Path.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,50 +20,158 @@
 
 namespace {
 
-// Length of the directory a set path of app lives in (the application directory, or its
-// common sets directory), or 0 when the path lies in neither.
+const char kCommonDirectory[] = "/(libprefs common)";
+
+// Length of the directory a user set's path lives in (the application directory), or 0
+// when the path does not lie there.
 size_t
-set_directory_length(const PrefApp* app, const char* path)
+user_set_directory_length(const PrefApp* app, const char* path)
 {
-	// Common first: it is the longer one, should both settings directories be the same.
-	const directory_which kWhich[] = {B_COMMON_SETTINGS_DIRECTORY, B_USER_SETTINGS_DIRECTORY};
-	for (directory_which which : kWhich) {
-		BPath settings;
-		if (find_directory(which, &settings, false) != B_OK)
-			continue;
-		char base[PREF_PATH_SIZE];
-		int length = snprintf(base, sizeof(base), "%s/_LP_%s%s", settings.Path(), app->name,
-			which == B_COMMON_SETTINGS_DIRECTORY ? "/(libprefs common)" : "");
-		if (length < 0 || (size_t)length >= sizeof(base))
-			continue;
-		if (strncmp(path, base, length) == 0 && path[length] == '/')
-			return length;
+	BPath settings;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, false) != B_OK)
+		return 0;
+	char base[PREF_PATH_SIZE];
+	int length = snprintf(base, sizeof(base), "%s/_LP_%s", settings.Path(), app->name);
+	if (length < 0 || (size_t)length >= sizeof(base))
+		return 0;
+	if (strncmp(path, base, length) != 0 || path[length] != '/')
+		return 0;
+	return length;
+}
+
+// Length of the directory the set's name is relative to: its application directory, or
+// its common sets directory.
+size_t
+set_directory_length(const PrefSet* set)
+{
+	if (set->commonRootLength == 0)
+		return user_set_directory_length(set->app, set->path);
+	return set->commonRootLength + strlen("/_LP_") + strlen(set->app->name)
+		+ strlen(kCommonDirectory);
+}
+
+// Removes the entry 'path' names (a directory with 'directory'). In the common tree,
+// whose first rootLength bytes name the common settings directory, through the walk that
+// follows no link; elsewhere by the path itself.
+status_t
+remove_entry(const char* path, size_t rootLength, bool directory)
+{
+	int result;
+	if (rootLength == 0)
+		result = directory ? rmdir(path) : unlink(path);
+	else {
+		int parent;
+		const char* name;
+		status_t status = open_common_parent(path, rootLength, false, &parent, &name);
+		if (status != B_OK)
+			return status;
+		result = unlinkat(parent, name, directory ? AT_REMOVEDIR : 0);
+		int error = errno;
+		close(parent);
+		errno = error;
 	}
-	return 0;
+	return result == 0 ? B_OK : status_from_errno(errno);
 }
 
 // Removes the directories that a set name with '/' made, from the innermost out, as long
-// as they are empty; the application's own directory stays.
+// as they are empty; the directory the name is relative to stays.
 void
-remove_empty_parents(const PrefApp* app, const char* path)
+remove_empty_parents(const PrefSet* set)
 {
-	size_t baseLength = set_directory_length(app, path);
+	size_t baseLength = set_directory_length(set);
 	if (baseLength == 0)
 		return;
 
 	char directory[PREF_PATH_SIZE];
-	size_t length = strlen(path);
+	size_t length = strlen(set->path);
 	if (length >= sizeof(directory))
 		return;
-	memcpy(directory, path, length + 1);
+	memcpy(directory, set->path, length + 1);
 	while (true) {
 		char* slash = strrchr(directory, '/');
 		if (slash == NULL || (size_t)(slash - directory) <= baseLength)
 			return;
 		*slash = '\0';
-		if (rmdir(directory) != 0)
+		if (remove_entry(directory, set->commonRootLength, true) != B_OK)
 			return;
 	}
+}
+
+// Removes a regular file once no transaction holds it, so that no save of another
+// process lands in it after it is gone.
+status_t
+remove_file_when_unlocked(int directory, const char* name)
+{
+	int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+	if (fd >= 0)
+		wait_for_file_lock(fd);
+	status_t status = unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
+	if (fd >= 0)
+		close(fd);
+	return status;
+}
+
+// clear_directory on an open directory, which it closes; pathLength is the length of the
+// directory's path, which bounds the paths of its entries as for the store's own paths.
+status_t
+clear_open_directory(int fd, size_t pathLength)
+{
+	DIR* directory = fdopendir(fd);
+	if (directory == NULL) {
+		close(fd);
+		return status_from_errno(errno);
+	}
+
+	status_t result = B_OK;
+	auto record = [&result](status_t status) {
+		if (status != B_OK && result == B_OK)
+			result = status;
+	};
+
+	int parent = dirfd(directory);
+	while (dirent* entry = readdir(directory)) {
+		const char* name = entry->d_name;
+		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+			continue;
+		size_t entryLength = pathLength + 1 + strlen(name);
+		if (entryLength >= PREF_PATH_SIZE) {
+			// Cannot be named within the store's path limit: left in place, and said so.
+			record(B_NAME_TOO_LONG);
+			continue;
+		}
+
+		// A symbolic link is removed as a link, never followed.
+		struct stat info;
+		if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+			continue;
+		if (S_ISDIR(info.st_mode)) {
+			int child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+			if (child < 0)
+				record(status_from_errno(errno));
+			else
+				record(clear_open_directory(child, entryLength));
+			if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
+				record(status_from_errno(errno));
+		} else if (S_ISREG(info.st_mode))
+			record(remove_file_when_unlocked(parent, name));
+		else if (unlinkat(parent, name, 0) != 0)
+			record(status_from_errno(errno));
+	}
+
+	closedir(directory);
+	return result;
+}
+
+// Empties the common sets directory of a path built for the name "." in the common tree.
+status_t
+clear_common_sets(const char* path, size_t rootLength)
+{
+	int directory;
+	const char* name;
+	status_t status = open_common_parent(path, rootLength, false, &directory, &name);
+	if (status != B_OK)
+		return status;
+	return clear_open_directory(directory, strlen(path) - strlen(name) - 1);
 }
 
 }	// namespace
@@ -92,11 +201,11 @@ PREFRemoveSet(PrefSet* set)
 
 	// The file goes while its lock is still held, so no other opening can slip in
 	// between and have its save vanish.
-	status = B_OK;
-	if (unlink(set->path) != 0 && errno != ENOENT)
-		status = status_from_errno(errno);
-	else
-		remove_empty_parents(set->app, set->path);
+	status = remove_entry(set->path, set->commonRootLength, false);
+	if (status == B_ENTRY_NOT_FOUND)
+		status = B_OK;
+	if (status == B_OK)
+		remove_empty_parents(set);
 
 	destroy_set(set);
 	return status;
@@ -123,10 +232,11 @@ PREFRemoveApp(PrefApp* app)
 		set = next;
 	}
 	char path[PREF_PATH_SIZE];
+	size_t commonRootLength;
 	if (make_set_path(app, ".", true, path, sizeof(path)) == B_OK
 		&& clear_directory(path) == B_OK
-		&& make_set_path(app, ".", false, path, sizeof(path)) == B_OK)
-		clear_directory(path);
+		&& make_set_path(app, ".", false, path, sizeof(path), &commonRootLength) == B_OK)
+		clear_common_sets(path, commonRootLength);
 
 	destroy_app(lock, link);
 	return B_OK;
@@ -135,40 +245,8 @@ PREFRemoveApp(PrefApp* app)
 status_t
 clear_directory(const char* path)
 {
-	DIR* directory = opendir(path);
-	if (directory == NULL)
+	int fd = open(path, O_RDONLY | O_DIRECTORY);
+	if (fd < 0)
 		return status_from_errno(errno);
-
-	status_t result = B_OK;
-	auto record = [&result](status_t status) {
-		if (status != B_OK && result == B_OK)
-			result = status;
-	};
-
-	while (dirent* entry = readdir(directory)) {
-		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
-			continue;
-
-		char entryPath[PREF_PATH_SIZE];
-		int length = snprintf(entryPath, sizeof(entryPath), "%s/%s", path, entry->d_name);
-		if (length < 0 || (size_t)length >= sizeof(entryPath)) {
-			// Cannot be named within the store's path limit: left in place, and said so.
-			record(B_NAME_TOO_LONG);
-			continue;
-		}
-
-		// lstat: a symbolic link is removed as a link, never followed.
-		struct stat info;
-		if (lstat(entryPath, &info) != 0)
-			continue;
-		if (S_ISDIR(info.st_mode)) {
-			record(clear_directory(entryPath));
-			if (rmdir(entryPath) != 0)
-				record(status_from_errno(errno));
-		} else if (unlink(entryPath) != 0)
-			record(status_from_errno(errno));
-	}
-
-	closedir(directory);
-	return result;
+	return clear_open_directory(fd, strlen(path));
 }

@@ -1,11 +1,13 @@
 // Moving a set between its file and memory: load, reload, save, dispose.
 //
 // A set file holds a 4-byte size N in host byte order and then N bytes of flattened
-// message. It is rewritten in place from offset 0 and never truncated, so bytes of an
-// earlier, longer content may follow; reading ignores them.
+// message. A save goes through a copy at the file's end (SetJournal.h), so that it is
+// whole or absent whenever it is cut short, and leaves exactly 4 + N bytes.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
 #include "RegistryLock.h"
+#include "SetFileContent.h"
+#include "SetJournal.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -14,101 +16,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Reads up to 'size' bytes, past short reads; the count read, or a negative code.
-ssize_t
-read_fully(int fd, void* buffer, size_t size)
-{
-	size_t done = 0;
-	while (done < size) {
-		ssize_t bytes = read(fd, (char*)buffer + done, size - done);
-		if (bytes < 0) {
-			if (errno == EINTR)
-				continue;
-			return status_from_errno(errno);
-		}
-		if (bytes == 0)
-			break;
-		done += bytes;
-	}
-	return done;
-}
-
-// Writes all of 'size' bytes; B_OK, the write's failure, or B_IO_ERROR when the file
-// takes no more.
-status_t
-write_fully(int fd, const void* buffer, size_t size)
-{
-	size_t done = 0;
-	while (done < size) {
-		ssize_t bytes = write(fd, (const char*)buffer + done, size - done);
-		if (bytes < 0) {
-			if (errno == EINTR)
-				continue;
-			return status_from_errno(errno);
-		}
-		if (bytes == 0)
-			return B_IO_ERROR;
-		done += bytes;
-	}
-	return B_OK;
-}
-
-// What the file's head says about the message behind it.
-enum file_content {
-	kNoMessage,		// fewer than 4 bytes: no message at all
-	kDamaged,		// a negative size: no message can be that long
-	kShort,			// the size promises more bytes than the file holds
-	kComplete		// the file holds all N bytes
-};
-
-// Reads the size at offset 0 and checks it against the file's length before anything is
-// allocated for it. A negative code when the file cannot be read.
-status_t
-read_size(int fd, int32* size, file_content* content)
-{
-	*size = 0;
-	struct stat info;
-	if (lseek(fd, 0, SEEK_SET) != 0 || fstat(fd, &info) != 0)
-		return status_from_errno(errno);
-
-	ssize_t bytes = read_fully(fd, size, sizeof(*size));
-	if (bytes < 0)
-		return bytes;
-	if (bytes < (ssize_t)sizeof(*size))
-		*content = kNoMessage;
-	else if (*size < 0)
-		*content = kDamaged;
-	else if (*size > info.st_size - (off_t)sizeof(*size))
-		*content = kShort;
-	else
-		*content = kComplete;
-	return B_OK;
-}
-
-// Reads the 'size' bytes that follow the size field into a new buffer, which the caller
-// frees. B_OK with *complete telling whether all of them arrived, or a failure code.
-status_t
-read_message_bytes(int fd, int32 size, char** buffer, bool* complete)
-{
-	*complete = false;
-	*buffer = (char*)malloc(size > 0 ? size : 1);
-	if (*buffer == NULL)
-		return B_NO_MEMORY;
-	ssize_t bytes = read_fully(fd, *buffer, size);
-	if (bytes < 0) {
-		free(*buffer);
-		*buffer = NULL;
-		return bytes;
-	}
-	*complete = bytes == size;
-	return B_OK;
-}
 
 void
 discard_set(PrefSet* set)
@@ -119,20 +33,23 @@ discard_set(PrefSet* set)
 }
 
 // Reads a new set's message from its open file: B_OK with the message (empty when the
-// file holds none), or B_NO_MEMORY for a file that cannot be read or holds a damaged
-// message.
+// file holds none); B_NO_MEMORY for a damaged message; PREF_ERR_TOO_LARGE; or the code of
+// a failed read.
 status_t
 read_new_set(PrefSet* set, int fd)
 {
-	int32 size;
 	file_content content;
-	status_t status = read_size(fd, &size, &content);
+	char* message;
+	int32 size;
+	status_t status = read_set_file(fd, &content, &message, &size);
 	if (status != B_OK)
 		return status;
 
 	set->message = new (std::nothrow) BMessage();
-	if (set->message == NULL)
+	if (set->message == NULL) {
+		free(message);
 		return B_NO_MEMORY;
+	}
 
 	switch (content) {
 		case kNoMessage:
@@ -140,17 +57,50 @@ read_new_set(PrefSet* set, int fd)
 			return B_OK;
 		case kDamaged:
 			return B_NO_MEMORY;
+		case kTooLarge:
+			return PREF_ERR_TOO_LARGE;
 		case kComplete:
 			break;
 	}
-
-	char* buffer;
-	bool complete;
-	if (read_message_bytes(fd, size, &buffer, &complete) != B_OK)
-		return B_NO_MEMORY;
-	status = complete ? set->message->Unflatten(buffer, size) : B_OK;
-	free(buffer);
+	status = set->message->Unflatten(message, size);
+	free(message);
 	return status == B_OK ? B_OK : B_NO_MEMORY;
+}
+
+// The set's message as a set file's content: size, then the flattened message. B_OK with
+// a new buffer of *length bytes that the caller frees.
+status_t
+flatten_set(PrefSet* set, char** buffer, size_t* length)
+{
+	*buffer = NULL;
+	ssize_t flattenedSize = set->message->FlattenedSize();
+	if (flattenedSize > PREF_MAX_SET_SIZE)
+		return PREF_ERR_TOO_LARGE;
+	if (flattenedSize < 0)
+		return B_NO_MEMORY;
+	int32 size = (int32)flattenedSize;
+	char* bytes = (char*)malloc(sizeof(size) + size);
+	if (bytes == NULL || set->message->Flatten(bytes + sizeof(size), size) != B_OK) {
+		free(bytes);
+		return B_NO_MEMORY;
+	}
+	memcpy(bytes, &size, sizeof(size));
+	*buffer = bytes;
+	*length = sizeof(size) + size;
+	return B_OK;
+}
+
+// A new file's name is on the disk only once its directory is.
+status_t
+sync_directory_of(const PrefSet* set)
+{
+	std::string directory(set->path, strrchr(set->path, '/') - set->path);
+	int fd = open(directory.empty() ? "/" : directory.c_str(), O_RDONLY | O_DIRECTORY);
+	if (fd < 0)
+		return status_from_errno(errno);
+	status_t status = fsync(fd) == 0 ? B_OK : status_from_errno(errno);
+	close(fd);
+	return status;
 }
 
 }	// namespace
@@ -166,7 +116,8 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	*set = NULL;
 
 	char path[PREF_PATH_SIZE];
-	status_t status = make_set_path(app, name, user, path, sizeof(path));
+	size_t commonRootLength = 0;
+	status_t status = make_set_path(app, name, user, path, sizeof(path), &commonRootLength);
 	if (status < B_OK)
 		return status;
 
@@ -192,6 +143,7 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	record->refCount = 1;
 	record->app = app;
 	record->path = pathCopy;
+	record->commonRootLength = commonRootLength;
 
 	// Opens the file, creating it empty if it is new, and locks it.
 	PrefTransaction* transaction = NULL;
@@ -232,9 +184,10 @@ PREFReloadSet(PrefSet* set)
 	if (status != B_OK)
 		return status;
 
-	int32 size;
 	file_content content;
-	status = read_size(transaction->fd, &size, &content);
+	char* message;
+	int32 size;
+	status = read_set_file(transaction->fd, &content, &message, &size);
 	if (status == B_OK) {
 		switch (content) {
 			case kNoMessage:
@@ -242,6 +195,9 @@ PREFReloadSet(PrefSet* set)
 				break;
 			case kShort:
 				status = B_IO_ERROR;
+				break;
+			case kTooLarge:
+				status = PREF_ERR_TOO_LARGE;
 				break;
 			case kDamaged:
 			{
@@ -254,17 +210,9 @@ PREFReloadSet(PrefSet* set)
 				break;
 			}
 			case kComplete:
-			{
-				char* buffer;
-				bool complete;
-				status = read_message_bytes(transaction->fd, size, &buffer, &complete);
-				if (status == B_OK) {
-					status = complete ? set->message->Unflatten(buffer, size)
-						: B_IO_ERROR;
-					free(buffer);
-				}
+				status = set->message->Unflatten(message, size);
+				free(message);
 				break;
-			}
 		}
 	}
 
@@ -289,27 +237,18 @@ PREFSaveSet(PrefSet* set)
 	if (status != B_OK)
 		return status;
 
-	// Size and message go out in one write, so that a process killed while saving
-	// leaves either the old content or the new one, never a new size before an old
-	// message.
-	ssize_t flattenedSize = set->message->FlattenedSize();
-	int32 size = (int32)flattenedSize;
-	char* buffer = NULL;
-	if (flattenedSize >= 0 && flattenedSize <= INT32_MAX - (ssize_t)sizeof(size))
-		buffer = (char*)malloc(sizeof(size) + size);
-	if (buffer == NULL || set->message->Flatten(buffer + sizeof(size), size) != B_OK) {
+	char* buffer;
+	size_t length;
+	status = flatten_set(set, &buffer, &length);
+	if (status == B_OK) {
+		struct stat info;
+		bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
+		status = write_set_file(transaction->fd, buffer, length);
+		if (status == B_OK && firstSave && sync_saves())
+			status = sync_directory_of(set);
 		free(buffer);
-		PREFEndTransaction(transaction);
-		return B_NO_MEMORY;
 	}
-	memcpy(buffer, &size, sizeof(size));
 
-	if (lseek(transaction->fd, 0, SEEK_SET) != 0)
-		status = status_from_errno(errno);
-	else
-		status = write_fully(transaction->fd, buffer, sizeof(size) + size);
-
-	free(buffer);
 	PREFEndTransaction(transaction);
 	return status;
 }

@@ -8,15 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char kAppPrefix[] = "/_LP_";
 const char kCommonDirectory[] = "/(libprefs common)";
-
-// The common sets directory is shared by every user of the machine.
-const mode_t kCommonDirectoryMode = 017777;
-const mode_t kDirectoryMode = 0777;
 
 // A ".." component would lead out of the application's directory.
 bool
@@ -33,9 +30,10 @@ climbs_out(const char* name)
 	return false;
 }
 
-// Creates each missing directory named by a prefix of path that ends before a '/'.
+// Creates each missing directory named by a prefix of path that ends before a '/',
+// following links as the user's own tree may.
 status_t
-make_parent_directories(const char* path)
+make_user_directories(const char* path)
 {
 	char* copy = strdup(path);
 	if (copy == NULL) {
@@ -49,7 +47,7 @@ make_parent_directories(const char* path)
 		*slash = '\0';
 		struct stat info;
 		if (stat(copy, &info) != 0) {
-			mkdir(copy, kDirectoryMode);
+			mkdir(copy, kUserDirectoryMode);
 			if (stat(copy, &info) != 0) {
 				status = B_ENTRY_NOT_FOUND;
 				break;
@@ -65,11 +63,25 @@ make_parent_directories(const char* path)
 	return status;
 }
 
+// The directories of a common set's path below the common settings directory, made through
+// the walk that follows no link and trusts no directory another user could replace.
+status_t
+make_common_directories(const char* path, size_t rootLength)
+{
+	int directory;
+	const char* name;
+	status_t status = open_common_parent(path, rootLength, true, &directory, &name);
+	if (status == B_OK)
+		close(directory);
+	return status;
+}
+
 }	// namespace
 
 
 status_t
-make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t size)
+make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t size,
+	size_t* commonRootLength)
 {
 	if (app == NULL || name == NULL || buffer == NULL || size == 0)
 		return B_BAD_VALUE;
@@ -84,25 +96,33 @@ make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t si
 
 	strncpy(buffer, directory.Path(), size - 1);
 	buffer[size - 1] = '\0';
+	size_t rootLength = strlen(buffer);
 
-	size_t needed = strlen(buffer) + strlen(kAppPrefix) + strlen(app->name)
+	size_t needed = rootLength + strlen(kAppPrefix) + strlen(app->name)
 		+ (user ? 0 : strlen(kCommonDirectory)) + 1 + strlen(name) + 1;
 	if (needed > size || needed > PREF_PATH_SIZE)
 		return PREF_ERR_PATH_TOO_LONG;
 
-	// The directories usually exist already; the lookup below judges the outcome.
 	strcat(buffer, kAppPrefix);
 	strcat(buffer, app->name);
-	mkdir(buffer, kDirectoryMode);
 	if (!user) {
 		strcat(buffer, kCommonDirectory);
-		mkdir(buffer, kCommonDirectoryMode);
+		strcat(buffer, "/");
+		strcat(buffer, name);
+		if (commonRootLength != NULL)
+			*commonRootLength = rootLength;
+		return make_common_directories(buffer, rootLength);
 	}
+
+	// The directory usually exists already; the lookup below judges the outcome.
+	mkdir(buffer, kUserDirectoryMode);
 	struct stat info;
 	if (stat(buffer, &info) != 0)
 		return status_from_errno(errno);
 
 	strcat(buffer, "/");
 	strcat(buffer, name);
-	return make_parent_directories(buffer);
+	if (commonRootLength != NULL)
+		*commonRootLength = 0;
+	return make_user_directories(buffer);
 }

@@ -5,7 +5,6 @@
 #include <NodeLock.h>
 #include <OS.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
@@ -36,7 +35,31 @@ join_recorded(PrefSet* set, PrefTransaction* held, bool joinRecorded,
 }	// namespace
 
 
-std::atomic<void (*)(PrefSet* set)> gLockWaitHook{NULL};
+std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook{NULL};
+
+
+namespace {
+
+void
+report_step(PrefSet* set, lock_step step)
+{
+	if (void (*hook)(PrefSet*, lock_step) = gLockHook.load(std::memory_order_relaxed))
+		hook(set, step);
+}
+
+}	// namespace
+
+
+status_t
+wait_for_file_lock(int fd)
+{
+	while (true) {
+		status_t status = _klock_node_(fd);
+		if (status != B_BUSY && status != B_INTERRUPTED)
+			return status;
+		back_off();
+	}
+}
 
 
 status_t
@@ -68,20 +91,25 @@ begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded
 				return B_OK;
 		}
 
-		fd = open(set->path, O_RDWR | O_CREAT, 0666);
-		if (fd < 0) {
-			status_t status = status_from_errno(errno);
-			if (status == B_INTERRUPTED)
+		status_t status = open_set_file(set, &fd);
+		if (status == B_INTERRUPTED)
+			continue;
+		if (status != B_OK && status != B_BUSY)
+			return status;
+		if (status == B_OK) {
+			report_step(set, kLockOpened);
+			if (_klock_node_(fd) == B_OK) {
+				// The file may have been removed, or replaced, between our open and our
+				// lock: a lock on it would guard nothing that others open.
+				if (path_names_file(set, fd))
+					break;
+				close(fd);
+				report_step(set, kLockStale);
 				continue;
-			if (status != B_BUSY)
-				return status;
-		} else {
-			if (_klock_node_(fd) == B_OK)
-				break;
+			}
 			close(fd);
 		}
-		if (void (*hook)(PrefSet*) = gLockWaitHook.load(std::memory_order_relaxed))
-			hook(set);
+		report_step(set, kLockBusy);
 		back_off();
 	}
 

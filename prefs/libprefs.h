@@ -64,6 +64,15 @@ typedef struct PrefDataCookie PrefDataCookie;
 #define PREF_ERR_NO_LOCK       ((status_t)0xA0B00002)
 /* A removal is refused because other handles still hold the record. */
 #define PREF_ERR_IN_USE        ((status_t)0xA0B00005)
+/* A set file's size field, or a set's flattened message, is above PREF_MAX_SET_SIZE. */
+#define PREF_ERR_TOO_LARGE     ((status_t)0xA0B00006)
+/* Something other than a regular file (a device, FIFO or socket) lies where a set file
+   should be. A directory there gives B_IS_A_DIRECTORY. */
+#define PREF_ERR_NOT_A_FILE    ((status_t)0xA0B00007)
+
+/* The largest flattened message a set may hold, in bytes (32 MiB); its file holds at most
+   4 more after a completed save. */
+#define PREF_MAX_SET_SIZE      (32 * 1024 * 1024)
 
 /* Period, in microseconds, at which change listeners look at their set file (default
    9000000). Listeners read it afresh before every wait. PREFInit sets it from the

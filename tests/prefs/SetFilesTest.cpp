@@ -80,6 +80,15 @@ file_is_locked(const std::string& path)
 	return locked;
 }
 
+std::string
+garbage(size_t length)
+{
+	std::string bytes;
+	for (size_t i = 0; i < length; i++)
+		bytes += char(0x5a ^ (i * 37));
+	return bytes;
+}
+
 TEST_F(SetFilesTest, NewSetCreatesEmptyFileAndFirstSaveWritesSizeAndMessage)
 {
 	mode_t oldMask = umask(027);
@@ -149,7 +158,9 @@ TEST_F(SetFilesTest, NameWithSlashMakesDirectory)
 	EXPECT_TRUE(fs::is_regular_file(UserSet("a/b")));
 }
 
-TEST_F(SetFilesTest, ShorterSaveLeavesOldTailWhichLoadIgnores)
+// A completed save leaves exactly its size and message: no tail of a longer, earlier
+// content, and no copy of its own.
+TEST_F(SetFilesTest, SaveLeavesExactlyItsContent)
 {
 	PrefSet* set = NULL;
 	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
@@ -158,22 +169,37 @@ TEST_F(SetFilesTest, ShorterSaveLeavesOldTailWhichLoadIgnores)
 		B_STRING_TYPE), B_OK);
 	ASSERT_EQ(set_int(set, "kept", 5), B_OK);
 	ASSERT_EQ(PREFSaveSet(set), B_OK);
-	size_t longSize = read_bytes(UserSet("settings")).size();
+	EXPECT_EQ(read_bytes(UserSet("settings")), set_file_content(*set->message));
 
 	ASSERT_EQ(PREFDelete(set, "padding"), B_OK);
 	ASSERT_EQ(PREFSaveSet(set), B_OK);
-	std::string bytes = read_bytes(UserSet("settings"));
-	std::string content = set_file_content(*set->message);
-	EXPECT_EQ(bytes.size(), longSize);
-	EXPECT_EQ(bytes.substr(0, content.size()), content);
+	EXPECT_EQ(read_bytes(UserSet("settings")), set_file_content(*set->message));
 
 	Restart();
 	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
 	EXPECT_EQ(int_value(set, "kept"), 5);
 	type_code type;
 	EXPECT_NE(set->message->GetInfo("padding", &type), B_OK);
+}
+
+// Files that earlier writers left with the tail of a longer content load without it, and
+// the next save cuts it away.
+TEST_F(SetFilesTest, OldTailIsIgnoredAndCutByTheNextSave)
+{
+	BMessage onDisk;
+	onDisk.AddInt32("kept", 5);
+	fs::create_directories(UserAppDirectory(kApp));
+	write_bytes(UserSet("settings"), set_file_content(onDisk) + garbage(700));
+
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	EXPECT_EQ(int_value(set, "kept"), 5);
+	EXPECT_EQ(set->message->CountNames(B_ANY_TYPE), 1);
 	EXPECT_EQ(PREFReloadSet(set), B_OK);
 	EXPECT_EQ(int_value(set, "kept"), 5);
+
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	EXPECT_EQ(read_bytes(UserSet("settings")), set_file_content(*set->message));
 }
 
 // A file as something other than the store left it.
@@ -185,14 +211,6 @@ struct FileCase {
 	bool reloadKeepsValues;
 };
 
-std::string
-garbage(size_t length)
-{
-	std::string bytes;
-	for (size_t i = 0; i < length; i++)
-		bytes += char(0x5a ^ (i * 37));
-	return bytes;
-}
 
 std::vector<FileCase>
 file_cases()

@@ -80,17 +80,42 @@ TEST_F(SetPathTest, LayoutOfUserAndCommonSets)
 	EXPECT_FALSE(fs::exists(UserAppDirectory(kApp) + "/settings"));
 }
 
-TEST_F(SetPathTest, DirectoryModes)
+// The user's own tree leaves modes to the creation mask; the common tree is for every user
+// to read and no one else to change, whatever the mask of the process that made it.
+TEST_F(SetPathTest, ModesOfWhatTheStoreCreates)
 {
-	ASSERT_EQ(Build("part/settings", false), B_OK);
-	ASSERT_EQ(Build("part/settings", true), B_OK);
+	struct Case {
+		mode_t mask;
+		mode_t userDirectory;
+		mode_t userFile;
+	} cases[] = {
+		{022, 0755, 0644},
+		{077, 0700, 0600},
+		{0, 0777, 0666},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.mask);
+		fs::remove_all(UserSettings());
+		fs::remove_all(CommonSettings());
+		umask(test.mask);
+		PrefSet* user = NULL;
+		PrefSet* common = NULL;
+		ASSERT_EQ(PREFLoadSet(fApp, "part/settings", true, &user), B_OK);
+		ASSERT_EQ(PREFLoadSet(fApp, "part/settings", false, &common), B_OK);
+		umask(022);
 
-	// 0777 under the mask of 022, for the application's and the name's directories.
-	EXPECT_EQ(mode_of(UserAppDirectory(kApp)) & 07777, 0755u);
-	EXPECT_EQ(mode_of(UserAppDirectory(kApp) + "/part") & 07777, 0755u);
-	EXPECT_EQ(mode_of(CommonSetsDirectory(kApp) + "/part") & 07777, 0755u);
-	// The common sets directory is made with 017777: sticky, and open to every user.
-	EXPECT_EQ(mode_of(CommonSetsDirectory(kApp)) & 07777, 01755u);
+		EXPECT_EQ(mode_of(UserAppDirectory(kApp)) & 07777, test.userDirectory);
+		EXPECT_EQ(mode_of(UserAppDirectory(kApp) + "/part") & 07777, test.userDirectory);
+		EXPECT_EQ(mode_of(UserAppDirectory(kApp) + "/part/settings") & 07777, test.userFile);
+		for (const std::string& directory : {CommonSettings() + "/_LP_" + kApp,
+				CommonSetsDirectory(kApp), CommonSetsDirectory(kApp) + "/part"}) {
+			SCOPED_TRACE(directory);
+			EXPECT_EQ(mode_of(directory) & 07777, 0755u);
+		}
+		EXPECT_EQ(mode_of(CommonSetsDirectory(kApp) + "/part/settings") & 07777, 0644u);
+		ASSERT_EQ(PREFDisposeSet(&user), B_OK);
+		ASSERT_EQ(PREFDisposeSet(&common), B_OK);
+	}
 }
 
 TEST_F(SetPathTest, PathLengthLimit)

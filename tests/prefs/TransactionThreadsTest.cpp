@@ -97,7 +97,7 @@ registry_lock_has_waiter()
 	return get_sem_count(prefs_sem(), &count) == B_OK && count < 0;
 }
 
-// The part a thread plays, for the lock-wait hooks below.
+// The part a thread plays, for the lock hooks below.
 enum Role { kNone, kSaver, kDisposer };
 thread_local Role tRole = kNone;
 
@@ -106,32 +106,35 @@ std::atomic<int> sSaverWaits{0};
 std::atomic<int> sDisposerWaits{0};
 std::atomic<bool> sDisposerTookTheFileFirst{false};
 
-// Installs a lock-wait hook for one test and takes it away again.
-class LockWaitHook {
+// Installs a lock hook for one test and takes it away again.
+class LockHook {
 public:
-	explicit LockWaitHook(void (*hook)(PrefSet*))
+	explicit LockHook(void (*hook)(PrefSet*, lock_step))
 	{
 		sWaits = 0;
 		sSaverWaits = 0;
 		sDisposerWaits = 0;
 		sDisposerTookTheFileFirst = false;
-		gLockWaitHook = hook;
+		gLockHook = hook;
 	}
-	~LockWaitHook() { gLockWaitHook = NULL; }
+	~LockHook() { gLockHook = NULL; }
 };
 
 void
-count_wait(PrefSet*)
+count_wait(PrefSet*, lock_step step)
 {
-	sWaits++;
+	if (step == kLockBusy)
+		sWaits++;
 }
 
 // Holds the saver in its first pause, with the registry lock, until the disposer has
 // taken the file and queued for the registry lock: the order in which the two would wait
 // on each other for ever.
 void
-order_disposer_before_saver(PrefSet*)
+order_disposer_before_saver(PrefSet*, lock_step step)
 {
+	if (step != kLockBusy)
+		return;
 	if (tRole == kDisposer)
 		sDisposerWaits++;
 	if (tRole != kSaver || sSaverWaits++ > 0)
@@ -152,7 +155,7 @@ TEST_F(TransactionThreadsTest, SaveWaitingWhileDisposeHoldsTheFileDoesNotDeadloc
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &second), B_OK);
 		ASSERT_EQ(fSet->refCount, 2);
 
-		LockWaitHook hook(order_disposer_before_saver);
+		LockHook hook(order_disposer_before_saver);
 		int fd = LockFile();
 		std::atomic<status_t> saved{1};
 		std::atomic<status_t> disposed{1};
@@ -204,7 +207,7 @@ TEST_F(TransactionThreadsTest, OperationsThatOpenTheFileWaitForItsLock)
 		PrefSet* extra = NULL;
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &extra), B_OK);
 
-		LockWaitHook hook(count_wait);
+		LockHook hook(count_wait);
 		int fd = LockFile();
 		std::atomic<bool> released{false};
 		std::atomic<bool> finished{false};

@@ -1,0 +1,174 @@
+// Reading a set file: a complete save's copy at its end if there is one, else the head.
+#include "SetFileContent.h"
+
+#include "PrefsPrivate.h"
+#include "SetJournal.h"
+
+#include <Errors.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const size_t kFirstReadStep = 64 * 1024;
+
+// The head: a 4-byte size N, then the N bytes of the message.
+status_t
+read_head(int fd, int64 fileSize, file_content* content, char** message, int32* size)
+{
+	int32 claimed = 0;
+	ssize_t bytes = pread_fully(fd, &claimed, sizeof(claimed), 0);
+	if (bytes < 0)
+		return bytes;
+	if (bytes < (ssize_t)sizeof(claimed)) {
+		*content = kNoMessage;
+		return B_OK;
+	}
+	if (claimed < 0) {
+		*content = kDamaged;
+		return B_OK;
+	}
+	if (claimed > fileSize - (int64)sizeof(claimed)) {
+		*content = kShort;
+		return B_OK;
+	}
+	if (claimed > PREF_MAX_SET_SIZE) {
+		*content = kTooLarge;
+		return B_OK;
+	}
+
+	char* buffer;
+	size_t got;
+	status_t status = read_bounded(fd, sizeof(claimed), claimed, &buffer, &got);
+	if (status != B_OK)
+		return status;
+	if (got < (size_t)claimed) {
+		// The file shrank under the size check.
+		free(buffer);
+		*content = kShort;
+		return B_OK;
+	}
+	*content = kComplete;
+	*message = buffer;
+	*size = claimed;
+	return B_OK;
+}
+
+}	// namespace
+
+
+ssize_t
+pread_fully(int fd, void* buffer, size_t size, int64 offset)
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t bytes = pread(fd, (char*)buffer + done, size - done, offset + done);
+		if (bytes < 0) {
+			if (errno == EINTR)
+				continue;
+			return status_from_errno(errno);
+		}
+		if (bytes == 0)
+			break;
+		done += bytes;
+	}
+	return done;
+}
+
+
+status_t
+pwrite_fully(int fd, const void* buffer, size_t size, int64 offset)
+{
+	size_t done = 0;
+	while (done < size) {
+		ssize_t bytes = pwrite(fd, (const char*)buffer + done, size - done, offset + done);
+		if (bytes < 0) {
+			if (errno == EINTR)
+				continue;
+			return status_from_errno(errno);
+		}
+		if (bytes == 0)
+			return B_IO_ERROR;
+		done += bytes;
+	}
+	return B_OK;
+}
+
+
+status_t
+read_bounded(int fd, int64 offset, size_t size, char** buffer, size_t* got)
+{
+	*buffer = NULL;
+	*got = 0;
+	char* bytes = (char*)malloc(std::max<size_t>(1, std::min(size, kFirstReadStep)));
+	if (bytes == NULL)
+		return B_NO_MEMORY;
+	size_t room = std::min(size, kFirstReadStep);
+	size_t done = 0;
+	while (done < size) {
+		if (done == room) {
+			size_t newRoom = std::min(size, room * 2);
+			char* grown = (char*)realloc(bytes, newRoom);
+			if (grown == NULL) {
+				free(bytes);
+				return B_NO_MEMORY;
+			}
+			bytes = grown;
+			room = newRoom;
+		}
+		ssize_t read = pread_fully(fd, bytes + done, room - done, offset + done);
+		if (read < 0) {
+			free(bytes);
+			return read;
+		}
+		done += read;
+		if (done < room)
+			break;
+	}
+	*buffer = bytes;
+	*got = done;
+	return B_OK;
+}
+
+
+bool
+is_writable(int fd)
+{
+	int flags = fcntl(fd, F_GETFL);
+	return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+
+status_t
+read_set_file(int fd, file_content* content, char** message, int32* size)
+{
+	*message = NULL;
+	*size = 0;
+	struct stat info;
+	if (fstat(fd, &info) != 0)
+		return status_from_errno(errno);
+
+	char* copy;
+	size_t length;
+	status_t status = find_journal(fd, info.st_size, &copy, &length);
+	if (status != B_OK)
+		return status;
+	if (copy == NULL)
+		return read_head(fd, info.st_size, content, message, size);
+
+	// A save was cut short once its copy was complete: finish it where we may write; the
+	// copy holds the set either way.
+	if (is_writable(fd))
+		put_in_place(fd, copy, length);
+	*size = length - sizeof(int32);
+	memmove(copy, copy + sizeof(int32), *size);
+	*message = copy;
+	*content = kComplete;
+	return B_OK;
+}

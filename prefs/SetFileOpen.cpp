@@ -1,0 +1,154 @@
+// Opening a set's file for a transaction, and checking that its path still names it.
+#include "PrefsPrivate.h"
+
+#include <Errors.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A FIFO or a terminal in the set file's place must neither block the open nor become
+// the process's terminal; it is refused once open.
+const int kOpenFlags = O_NONBLOCK | O_NOCTTY;
+
+// Failures of an open for writing after which the file may still be read.
+bool
+may_still_read(int error)
+{
+	return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Opens the file read-only after 'error' refused writing; a file that is not there keeps
+// the refusal as the reason.
+int
+open_read_only(int directory, const char* name, int extraFlags, int error)
+{
+	int fd = openat(directory, name, O_RDONLY | kOpenFlags | extraFlags);
+	if (fd < 0 && errno == ENOENT)
+		errno = error;
+	return fd;
+}
+
+// A common set file: no link is followed, and a new file gets the tree's mode whatever the
+// creation mask, so that every user can read it.
+int
+open_common_file(int directory, const char* name)
+{
+	const int kFlags = O_RDWR | O_NOFOLLOW | kOpenFlags;
+	while (true) {
+		int fd = openat(directory, name, kFlags);
+		if (fd < 0 && errno == ENOENT) {
+			fd = openat(directory, name, kFlags | O_CREAT | O_EXCL, kCommonFileMode);
+			if (fd >= 0)
+				fchmod(fd, kCommonFileMode);
+			else if (errno == EEXIST)
+				continue;
+		}
+		if (fd < 0 && may_still_read(errno))
+			fd = open_read_only(directory, name, O_NOFOLLOW, errno);
+		return fd;
+	}
+}
+
+int
+open_user_file(const char* path)
+{
+	int fd = open(path, O_RDWR | O_CREAT | kOpenFlags, kUserFileMode);
+	if (fd < 0 && may_still_read(errno))
+		fd = open_read_only(AT_FDCWD, path, 0, errno);
+	return fd;
+}
+
+}	// namespace
+
+
+status_t
+open_common_parent(const char* path, size_t rootLength, bool create, int* directory,
+	const char** name)
+{
+	char root[PREF_PATH_SIZE];
+	if (rootLength >= sizeof(root) || path[rootLength] != '/')
+		return B_BAD_VALUE;
+	memcpy(root, path, rootLength);
+	root[rootLength] = '\0';
+
+	const char* relative = path + rootLength + 1;
+	const char* slash = strrchr(relative, '/');
+	*name = slash != NULL ? slash + 1 : relative;
+	return open_common_directory(root, relative, slash != NULL ? slash - relative : 0, create,
+		directory);
+}
+
+
+status_t
+open_set_file(const PrefSet* set, int* fd)
+{
+	bool common = set->commonRootLength > 0;
+	if (common) {
+		int directory;
+		const char* name;
+		status_t status = open_common_parent(set->path, set->commonRootLength, false,
+			&directory, &name);
+		if (status != B_OK)
+			return status;
+		*fd = open_common_file(directory, name);
+		int error = errno;
+		close(directory);
+		errno = error;
+	} else
+		*fd = open_user_file(set->path);
+
+	if (*fd < 0) {
+		if (errno == ENXIO)
+			return PREF_ERR_NOT_A_FILE;
+		if (common && errno == ELOOP)
+			return B_NOT_ALLOWED;
+		return status_from_errno(errno);
+	}
+
+	struct stat info;
+	status_t status = B_OK;
+	if (fstat(*fd, &info) != 0)
+		status = status_from_errno(errno);
+	else if (!S_ISREG(info.st_mode))
+		status = PREF_ERR_NOT_A_FILE;
+	else if (common && info.st_nlink > 1) {
+		// Another name of the same file may lie outside the tree.
+		status = B_NOT_ALLOWED;
+	}
+	if (status != B_OK) {
+		close(*fd);
+		*fd = -1;
+	}
+	return status;
+}
+
+
+bool
+path_names_file(const PrefSet* set, int fd)
+{
+	struct stat opened;
+	if (fstat(fd, &opened) != 0 || opened.st_nlink == 0)
+		return false;
+
+	struct stat named;
+	if (set->commonRootLength == 0) {
+		if (stat(set->path, &named) != 0)
+			return false;
+	} else {
+		int directory;
+		const char* name;
+		if (open_common_parent(set->path, set->commonRootLength, false, &directory, &name)
+				!= B_OK)
+			return false;
+		int result = fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW);
+		close(directory);
+		if (result != 0)
+			return false;
+	}
+	return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
