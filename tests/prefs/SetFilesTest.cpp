@@ -401,7 +401,8 @@ TEST_F(SetFilesTest, HugeSizeDoesNotDriveAnAllocation)
 	EXPECT_TRUE(child.Wait()) << child.Errors();
 }
 
-// A file that cannot take the whole save makes the save fail, not report success.
+// A file that cannot take the whole save makes the save fail, not report success, and
+// stays as it was.
 TEST_F(SetFilesTest, SaveThatCannotWriteEverythingFails)
 {
 	PrefSet* set = NULL;
@@ -420,8 +421,8 @@ TEST_F(SetFilesTest, SaveThatCannotWriteEverythingFails)
 		return failures;
 	});
 	EXPECT_TRUE(child.Wait()) << child.Errors();
-	std::string bytes = read_bytes(UserSet("settings"));
-	EXPECT_LE(bytes.size(), 2u);
+	// As it was: empty.
+	EXPECT_EQ(read_bytes(UserSet("settings")), "");
 }
 
 TEST_F(SetFilesTest, DisposeCountsDownThenDestroysWithoutSaving)
