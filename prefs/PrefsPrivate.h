@@ -112,8 +112,9 @@ enum lock_step {
 	kLockBusy,		// another opening holds the lock: about to pause and try again
 	kLockStale		// locked, but the path names no longer this file: starting again
 };
-// When set, called on the thread taking the lock at each of its steps: tests use it to see,
-// and to order, the races of taking it.
+// When set, called on the thread taking the lock at each of its steps (with a null set for
+// a file that PREFRemoveApp waits for): tests use it to see, and to order, the races of
+// taking it.
 extern std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook;
 // Waits, without limit, until the lock of the file open at fd is taken.
 status_t wait_for_file_lock(int fd);

@@ -57,6 +57,7 @@ wait_for_file_lock(int fd)
 		status_t status = _klock_node_(fd);
 		if (status != B_BUSY && status != B_INTERRUPTED)
 			return status;
+		report_step(NULL, kLockBusy);
 		back_off();
 	}
 }
