@@ -11,12 +11,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -362,32 +365,40 @@ TEST_F(SetFilesTest, ReloadReplacesValuesWithThoseOfTheFile)
 	EXPECT_EQ(status, PREF_ERR_NOT_FOUND);
 }
 
+// In a child: leaves room for what the process has and 'extra' bytes more. The sanitizers
+// reserve more address space than that leaves, so under them the test runs unlimited.
+int
+limit_address_space(size_t extra)
+{
+	int failures = 0;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+	std::ifstream status("/proc/self/status");
+	std::string line;
+	long sizeKiB = 0;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmSize:", 0) == 0)
+			sizeKiB = atol(line.c_str() + 7);
+	}
+	rlim_t limit = (rlim_t)sizeKiB * 1024 + extra;
+	struct rlimit rl = {limit, limit};
+	CHILD_CHECK(setrlimit(RLIMIT_AS, &rl) == 0);
+#else
+	(void)extra;
+#endif
+	return failures;
+}
+
 // The claimed size must not decide how much is allocated: with little address space
 // left, a 2 GiB claim still reads as the short file it is.
 TEST_F(SetFilesTest, HugeSizeDoesNotDriveAnAllocation)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-	GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
-#endif
 	fs::create_directories(UserAppDirectory(kApp));
 	write_bytes(UserSet("huge"), size_field(INT32_MAX - 4) + garbage(64));
 	PrefSet* loaded = NULL;
 	ASSERT_EQ(PREFLoadSet(fApp, "other", true, &loaded), B_OK);
 
 	ChildProcess child([&] {
-		int failures = 0;
-		// Room for what the process has, and far less than the claim.
-		std::ifstream status("/proc/self/status");
-		std::string line;
-		long sizeKiB = 0;
-		while (std::getline(status, line)) {
-			if (line.rfind("VmSize:", 0) == 0)
-				sizeKiB = atol(line.c_str() + 7);
-		}
-		rlim_t limit = (rlim_t)sizeKiB * 1024 + (256 << 20);
-		struct rlimit rl = {limit, limit};
-		CHILD_CHECK(setrlimit(RLIMIT_AS, &rl) == 0);
-
+		int failures = limit_address_space(256 << 20);
 		PrefSet* set = NULL;
 		CHILD_CHECK(PREFLoadSet(fApp, "huge", true, &set) == B_OK);
 		CHILD_CHECK(set != NULL && set->message->IsEmpty());
@@ -399,6 +410,144 @@ TEST_F(SetFilesTest, HugeSizeDoesNotDriveAnAllocation)
 		return failures;
 	});
 	EXPECT_TRUE(child.Wait()) << child.Errors();
+}
+
+// Sparse files hold what they claim, as zeros, in a few blocks of the disk. Claims above
+// the limit are refused before anything is allocated; one at the limit costs no more than
+// the limit.
+TEST_F(SetFilesTest, SparseFilesAboveTheLimitAreRefusedWithinASmallBudget)
+{
+	struct Case {
+		const char* what;
+		int32 claim;
+		off_t fileSize;
+		status_t load;
+		status_t reload;
+	};
+	// What the message says of zeros.
+	BMessage probe;
+	std::string zeros(64, '\0');
+	status_t notAMessage = probe.Unflatten(zeros.data(), zeros.size());
+	const Case cases[] = {
+		{"2 GiB claimed and held", 0x7ffffff0, 0x88000000ll, PREF_ERR_TOO_LARGE,
+			PREF_ERR_TOO_LARGE},
+		{"one byte above the limit", PREF_MAX_SET_SIZE + 1, PREF_MAX_SET_SIZE + 5,
+			PREF_ERR_TOO_LARGE, PREF_ERR_TOO_LARGE},
+		// Read whole, and no message.
+		{"at the limit", PREF_MAX_SET_SIZE, PREF_MAX_SET_SIZE + 4, B_NO_MEMORY, notAMessage},
+	};
+	fs::create_directories(UserAppDirectory(kApp));
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		write_bytes(UserSet("other"), "");
+		PrefSet* loaded = NULL;
+		ASSERT_EQ(PREFLoadSet(fApp, "other", true, &loaded), B_OK);
+		ASSERT_EQ(set_int(loaded, "before", 11), B_OK);
+		std::string sparse = size_field(test.claim);
+		for (const char* name : {"sparse", "other"}) {
+			write_bytes(UserSet(name), sparse);
+			ASSERT_EQ(truncate(UserSet(name).c_str(), test.fileSize), 0);
+		}
+
+		ChildProcess child([&] {
+			int failures = limit_address_space(3 * PREF_MAX_SET_SIZE);
+			PrefSet* set = NULL;
+			CHILD_CHECK(PREFLoadSet(fApp, "sparse", true, &set) == test.load);
+			CHILD_CHECK(set == NULL);
+			status_t reloaded = PREFReloadSet(loaded);
+			CHILD_CHECK(reloaded == test.reload);
+			if (reloaded == PREF_ERR_TOO_LARGE)
+				CHILD_CHECK(int_value(loaded, "before") == 11);
+			return failures;
+		});
+		EXPECT_TRUE(child.Wait()) << child.Errors();
+		ASSERT_EQ(PREFDisposeSet(&loaded), B_OK);
+	}
+}
+
+// A set whose message is above the limit is not saved: every saved file loads.
+TEST_F(SetFilesTest, SaveAboveTheLimitIsRefusedAndChangesNothing)
+{
+	PrefSet* set = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &set), B_OK);
+	ASSERT_EQ(set_int(set, "kept", 5), B_OK);
+	ASSERT_EQ(PREFSaveSet(set), B_OK);
+	std::string before = read_bytes(UserSet("settings"));
+
+	std::string big(PREF_MAX_SET_SIZE, 'b');
+	ASSERT_EQ(PREFSetData(set, "big", big.data(), big.size(), B_RAW_TYPE), B_OK);
+	EXPECT_EQ(PREFSaveSet(set), PREF_ERR_TOO_LARGE);
+	EXPECT_EQ(read_bytes(UserSet("settings")), before);
+}
+
+// Something other than a regular file where the set file should be: refused, at once
+// (a FIFO that blocked would end the child by its alarm), and left as it is.
+TEST_F(SetFilesTest, NodesThatAreNotRegularFilesAreRefused)
+{
+	struct Case {
+		const char* what;
+		bool user;
+		std::function<bool(const std::string& path)> make;
+		status_t code;
+	} cases[] = {
+		{"device, through a link", true, [](const std::string& path) {
+			return symlink("/dev/null", path.c_str()) == 0;
+		}, PREF_ERR_NOT_A_FILE},
+		{"FIFO", true, [](const std::string& path) {
+			return mkfifo(path.c_str(), 0644) == 0;
+		}, PREF_ERR_NOT_A_FILE},
+		{"FIFO in the common tree", false, [](const std::string& path) {
+			return mkfifo(path.c_str(), 0644) == 0;
+		}, PREF_ERR_NOT_A_FILE},
+		{"socket", true, [](const std::string& path) {
+			int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+			sockaddr_un address = {};
+			address.sun_family = AF_UNIX;
+			if (path.size() >= sizeof(address.sun_path))
+				return false;
+			strcpy(address.sun_path, path.c_str());
+			return bind(fd, (sockaddr*)&address, sizeof(address)) == 0;
+		}, PREF_ERR_NOT_A_FILE},
+		{"directory", true, [](const std::string& path) {
+			return mkdir(path.c_str(), 0755) == 0;
+		}, B_IS_A_DIRECTORY},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		PrefSet* set = NULL;
+		ASSERT_EQ(PREFLoadSet(fApp, "node", test.user, &set), B_OK);
+		ASSERT_EQ(set_int(set, "before", 11), B_OK);
+		std::string path = set->path;
+		ASSERT_EQ(unlink(path.c_str()), 0);
+		ASSERT_TRUE(test.make(path));
+		struct stat made;
+		ASSERT_EQ(lstat(path.c_str(), &made), 0);
+
+		ChildProcess child([&] {
+			int failures = 0;
+			alarm(30);
+			PrefSet* other = NULL;
+			PrefTransaction* transaction = NULL;
+			CHILD_CHECK(PREFSaveSet(set) == test.code);
+			CHILD_CHECK(PREFReloadSet(set) == test.code);
+			CHILD_CHECK(int_value(set, "before") == 11);
+			CHILD_CHECK(PREFBeginTransaction(set, &transaction) == test.code);
+			CHILD_CHECK(PREFDisposeSet(&set) == test.code);
+			CHILD_CHECK(PREFShutdown(fApp) == B_OK);
+			PrefApp* app = NULL;
+			CHILD_CHECK(PREFInit(kApp, &app) == B_OK);
+			CHILD_CHECK(PREFLoadSet(app, "node", test.user, &other) == test.code);
+			CHILD_CHECK(other == NULL);
+			return failures;
+		});
+		EXPECT_TRUE(child.Wait()) << child.Errors();
+		struct stat after;
+		ASSERT_EQ(lstat(path.c_str(), &after), 0);
+		EXPECT_EQ(after.st_ino, made.st_ino);
+		EXPECT_EQ(after.st_mode, made.st_mode);
+		fs::remove_all(path);
+		Restart();
+	}
 }
 
 // A file that cannot take the whole save makes the save fail, not report success, and
