@@ -15,17 +15,20 @@ namespace {
 
 const int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 
-// What a failed openat of a directory means: a link in the way is refused as such.
+// What a failed openat of a directory means. A link in the way is refused as such, and so
+// is an entry that is a directory again at a second look: someone swaps it.
 status_t
 directory_open_failure(int parent, const char* name, int error)
 {
-	struct stat info;
-	if (error == ENOTDIR && fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) == 0
-			&& S_ISLNK(info.st_mode))
-		return B_NOT_ALLOWED;
 	if (error == ELOOP)
 		return B_NOT_ALLOWED;
-	return status_from_errno(error);
+	if (error != ENOTDIR)
+		return status_from_errno(error);
+	struct stat info;
+	if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)
+			|| S_ISDIR(info.st_mode))
+		return B_NOT_ALLOWED;
+	return B_NOT_A_DIRECTORY;
 }
 
 status_t
