@@ -8,8 +8,27 @@
 **
 ** The user settings directory is $XDG_CONFIG_HOME (else ~/.config); the common one is
 ** $COMMON_SETTINGS_DIRECTORY (else /var/lib/morphodrome). A set file holds a 4-byte size N in
-** the writer's byte order followed by N bytes of flattened message; bytes after those are
-** left over from an earlier, longer content and are ignored.
+** the writer's byte order followed by N bytes of flattened message (at most
+** PREF_MAX_SET_SIZE); after a completed save it holds exactly these 4 + N bytes. Bytes after
+** them, which earlier builds left from a longer content, are ignored.
+**
+** Saves are whole or absent. A save first writes a copy of the new content past both the old
+** and the new end of the file, with a checksummed trailer at the very end, then rewrites the
+** head in place and cuts the copy away; a load that finds a complete copy uses it (and, when
+** it may write, finishes the save). The file keeps its inode, owner, mode and links. By
+** default a save also waits until its content is on the disk, so that a save that returned
+** B_OK survives a power loss; with the environment variable "PREFS_SYNC" set to 0 when
+** PREFInit runs, saves return without waiting: they stay whole when the process dies, but a
+** power loss may lose or damage the latest ones.
+**
+** Set files must be regular files. The user's own tree is used as it is, links included. The
+** common tree is shared by every user and walked one directory at a time without following
+** any link; each of its directories, the common settings directory included, must be owned
+** by root or by the caller and not writable by group or others unless sticky, or the call
+** is refused with B_NOT_ALLOWED and nothing is written. The store makes the directories of
+** the common tree with mode 0755 and its set files with 0644, whatever the creation mask. A
+** set file that a user may not write is opened read-only: it loads, and saves are refused
+** with B_PERMISSION_DENIED.
 **
 ** Handles. PrefApp, PrefSet and PrefTransaction are opaque records owned by the library. A
 ** handle is valid from the call that returned it until the call that destroys its record;
@@ -24,7 +43,9 @@
 ** Locks. One registry lock serialises, within the process, every call that touches records
 ** or values; an inner transaction lock guards transactions. A set's file is locked while a
 ** transaction is open on it; the lock excludes every other opening of the file, in this
-** process or another, and is waited for without limit (polling every 10 to 75 ms). After
+** process or another, and is waited for without limit (polling every 10 to 75 ms). It is
+** always held on the file that the set's path names: a lock taken on a file that was removed
+** or replaced meanwhile is given up and taken again. After
 ** the last application has been shut down the store is uninitialised again, and calls that
 ** need a lock fail with PREF_ERR_NO_LOCK; threads blocked on a lock at that moment wake
 ** with that code too. The first PREFInit of the process (and the first after the store
@@ -64,7 +85,8 @@ typedef struct PrefDataCookie PrefDataCookie;
 #define PREF_ERR_NO_LOCK       ((status_t)0xA0B00002)
 /* A removal is refused because other handles still hold the record. */
 #define PREF_ERR_IN_USE        ((status_t)0xA0B00005)
-/* A set file's size field, or a set's flattened message, is above PREF_MAX_SET_SIZE. */
+/* A set file's size field, or a set's flattened message, is above PREF_MAX_SET_SIZE.
+   Refused before anything is allocated for it. */
 #define PREF_ERR_TOO_LARGE     ((status_t)0xA0B00006)
 /* Something other than a regular file (a device, FIFO or socket) lies where a set file
    should be. A directory there gives B_IS_A_DIRECTORY. */
@@ -86,8 +108,8 @@ extern bigtime_t POLL_INTERVAL;
 
 /* Registers the application 'name' (compared byte for byte; an empty name is valid) and
    stores its handle in *app. Registering a name again returns the same handle and counts
-   it; each successful call is matched by one PREFShutdown. Reads "POLL_INTERVAL" first,
-   on every call.
+   it; each successful call is matched by one PREFShutdown. Reads "POLL_INTERVAL" and
+   "PREFS_SYNC" first, on every call.
    The first call creates the store's locks and must not run concurrently with any other
    call; later calls take the registry lock.
    Returns B_OK; B_BAD_VALUE if 'name' contains '/' or 'name' or 'app' is NULL (the store
@@ -111,38 +133,50 @@ status_t PREFShutdown(PrefApp* app);
    refused. A set that has no file yet gets one, empty, and is loaded empty. Loading a set
    already loaded returns the same handle, counted, without reading the file; each
    successful load is matched by one PREFDisposeSet. A file holding fewer than 4 bytes, or
-   fewer than its size field promises, loads as an empty set.
+   fewer than its size field promises, loads as an empty set. A file that may not be
+   written is loaded read-only. What is read is bounded by what the file holds.
    Takes the registry lock, then the file's lock (joining none: the set is new).
    Returns B_OK; B_BAD_VALUE for a NULL argument or a ".." part; PREF_ERR_PATH_TOO_LONG;
-   PREF_ERR_NO_LOCK; B_NO_MEMORY, also for a file that cannot be read after its size or
-   holds a damaged message (no record is kept; the file stays); B_ENTRY_NOT_FOUND or
-   B_NOT_A_DIRECTORY when a directory of the name cannot be made; or the code of a failed
+   PREF_ERR_NO_LOCK; B_NO_MEMORY, also for a file that holds a damaged message (no record is
+   kept; the file stays); PREF_ERR_TOO_LARGE for a size field above PREF_MAX_SET_SIZE;
+   PREF_ERR_NOT_A_FILE or B_IS_A_DIRECTORY for something other than a regular file;
+   B_NOT_ALLOWED for a link or an untrusted directory in the common tree;
+   B_PERMISSION_DENIED for a file that is not there and may not be made; B_ENTRY_NOT_FOUND
+   or B_NOT_A_DIRECTORY when a directory of the name cannot be made; or the code of a failed
    directory lookup, open or read. */
 status_t PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set);
 
-/* Writes the set's values to its file, rewriting it in place from offset 0 (the file is
-   not truncated). Joins a transaction open on the set in this process, or else waits for
-   the file's lock while holding the registry lock.
-   Returns B_OK; PREF_ERR_NO_LOCK; B_NO_MEMORY when the values cannot be flattened (the
-   file is untouched); the write's code, or B_IO_ERROR for a short write (the file may then
-   be partly written); B_BAD_VALUE for a NULL set. */
+/* Writes the set's values to its file, whole or not at all: after a process dies at any
+   moment of a save, its file loads as the old set or the new one. A completed save leaves
+   exactly 4 + N bytes and changes the file's modification time; unless "PREFS_SYNC" is 0 it
+   returns once the content is on the disk. Joins a transaction open on the set in this
+   process, or else waits for the file's lock while holding the registry lock.
+   Returns B_OK; PREF_ERR_NO_LOCK; B_NO_MEMORY when the values cannot be flattened;
+   PREF_ERR_TOO_LARGE when they flatten to more than PREF_MAX_SET_SIZE; B_PERMISSION_DENIED
+   when the file was opened read-only; B_DEVICE_FULL, or the code of another failed write or
+   sync; B_BAD_VALUE for a NULL set; the codes of PREFBeginTransaction. On every failure the
+   values stay in memory, so a later save can succeed, and the file is left as it was, but
+   for one case: a write error after the new content's copy is complete (rewriting the head
+   in place, which cannot run out of room) returns the code and leaves the file holding the
+   new set in that copy, which loads find. */
 status_t PREFSaveSet(PrefSet* set);
 
 /* Reads the set's values again from its file, replacing those in memory. Joins or waits as
    PREFSaveSet does. Pointers from PREFGetData into the set become invalid.
    Returns B_OK; PREF_ERR_NO_LOCK; B_ERROR when the file holds fewer than 4 bytes, B_IO_ERROR
-   when it holds fewer bytes than its size promises, or the code of a failed read (the
-   values in memory are unchanged in these cases); the message's own code for a damaged
-   message (the values in memory are then emptied, unless the size itself was negative);
-   B_NO_MEMORY; B_BAD_VALUE for a NULL set. */
+   when it holds fewer bytes than its size promises, PREF_ERR_TOO_LARGE for a size above
+   PREF_MAX_SET_SIZE, or the code of a failed read (the values in memory are unchanged in
+   these cases); the message's own code for a damaged message (the values in memory are
+   then emptied, unless the size itself was negative); B_NO_MEMORY; B_BAD_VALUE for a NULL
+   set; the codes of PREFBeginTransaction. */
 status_t PREFReloadSet(PrefSet* set);
 
 /* Gives back one load of the set *set. The last one destroys the set (unsaved changes are
    lost, a running listener is stopped) and sets *set to NULL; otherwise *set is left as
    it was. Waits, without the registry lock, until every other transaction on the set's
    file has ended: a thread must end its own transactions on the set before calling this.
-   Returns B_OK; PREF_ERR_NO_LOCK; B_BAD_VALUE when 'set' or *set is NULL; the code of a
-   failed open of the set's file (nothing changes). */
+   Returns B_OK; PREF_ERR_NO_LOCK; B_BAD_VALUE when 'set' or *set is NULL; the codes of
+   PREFBeginTransaction for a file that cannot be opened (nothing changes). */
 status_t PREFDisposeSet(PrefSet** set);
 
 /* ---- Values -------------------------------------------------------------------------- */
@@ -229,10 +263,13 @@ status_t PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie);
    other value opens the file again and so waits, without limit, while any other
    transaction on the file is open, in this process or another. PREFReloadSet and
    PREFSaveSet from any thread join an open transaction. Each successful call is matched
-   by one PREFEndTransaction.
+   by one PREFEndTransaction. The lock is on the file the set's path names when the call
+   returns; a file that may not be written is opened read-only.
    Takes only the transaction lock, briefly, and the file's lock.
-   Returns B_OK; B_BAD_VALUE for a NULL set or transaction pointer; PREF_ERR_NO_LOCK; the
-   code of a failed open of the file. */
+   Returns B_OK; B_BAD_VALUE for a NULL set or transaction pointer; PREF_ERR_NO_LOCK;
+   PREF_ERR_NOT_A_FILE or B_IS_A_DIRECTORY for something other than a regular file;
+   B_NOT_ALLOWED for a link, a file with another name, or an untrusted directory in the
+   common tree; or the code of a failed open of the file. */
 status_t PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction);
 
 /* Ends one begin or join of 'transaction'; the last closes the file, releasing its lock,
@@ -251,14 +288,17 @@ typedef void (*PrefListenFunc)(PrefSet* set, void* cookie);
    thread may then stop that listener. Creates the file, empty, if missing; a thread must
    not hold a transaction on the set while calling this.
    Returns B_OK; B_BAD_VALUE for a NULL set or callback (a running listener is left
-   alone); PREF_ERR_NO_LOCK; or the code of a failed open, semaphore or thread creation. */
+   alone); PREF_ERR_NO_LOCK; or the code of a failed begin of a transaction (as
+   PREFBeginTransaction), semaphore or thread creation. */
 status_t PREFListen(PrefSet* set, PrefListenFunc func, void* cookie);
 
 /* ---- Removal ------------------------------------------------------------------------- */
 
 /* Destroys the application's record with all of its sets and empties its user directory
-   and, when that succeeded, its common sets directory. Holds the registry lock throughout
-   and closes open transactions of its sets without waiting for their holders.
+   and, when that succeeded, its common sets directory (whose tree is walked as for loads:
+   an untrusted one is left alone). Holds the registry lock throughout and closes open
+   transactions of its sets without waiting for their holders; a set file that another
+   opening holds locked (a transaction of another process) is removed once it is let go.
    Returns B_OK (whatever the emptying reported); PREF_ERR_IN_USE when the application is
    registered more than once (nothing changes); PREF_ERR_NOT_FOUND; PREF_ERR_NO_LOCK. */
 status_t PREFRemoveApp(PrefApp* app);
@@ -269,8 +309,8 @@ status_t PREFRemoveApp(PrefApp* app);
    on the set before calling this.
    Returns B_OK (also when the file was already gone); the code of a failed removal of the
    file (the set is destroyed all the same); PREF_ERR_IN_USE when the set is loaded more
-   than once (nothing changes); PREF_ERR_NO_LOCK; B_BAD_VALUE for a NULL set; or the code
-   of a failed open of the set's file (nothing changes). */
+   than once (nothing changes); PREF_ERR_NO_LOCK; B_BAD_VALUE for a NULL set; or the codes
+   of PREFBeginTransaction for a file that cannot be opened (nothing changes). */
 status_t PREFRemoveSet(PrefSet* set);
 
 /* ---- Version ------------------------------------------------------------------------- */
