@@ -1,6 +1,8 @@
 // The application's settings cycle (load a set, read 3 values, set 3 values, save,
-// dispose) against the same with QSettings in INI format, on one temporary directory.
-// Run with --benchmark_repetitions=N to get medians of both in one table.
+// dispose) against the same with QSettings in INI format, on one temporary directory, and
+// the store's save alone. The store's benchmarks run with saves that wait for the disk
+// (sync:1, the default) and without (sync:0, PREFS_SYNC=0). Run with
+// --benchmark_repetitions=N to get medians of all in one table.
 #include <libprefs.h>
 
 #include <Errors.h>
@@ -41,15 +43,26 @@ settings_directory()
 	return directory;
 }
 
-void
-BM_StoreCycle(benchmark::State& state)
+// Registers the benchmark's application with saves that wait for the disk or not.
+PrefApp*
+init_store(benchmark::State& state)
 {
 	settings_directory();
+	setenv("PREFS_SYNC", state.range(0) != 0 ? "1" : "0", 1);
 	PrefApp* app = NULL;
 	if (PREFInit("x-bench-Morphodrome", &app) != B_OK) {
 		state.SkipWithError("PREFInit failed");
-		return;
+		return NULL;
 	}
+	return app;
+}
+
+void
+BM_StoreCycle(benchmark::State& state)
+{
+	PrefApp* app = init_store(state);
+	if (app == NULL)
+		return;
 	char color[64] = "Dark Olive Green";
 	bool army = true;
 	bool date = false;
@@ -80,7 +93,32 @@ BM_StoreCycle(benchmark::State& state)
 	}
 	PREFShutdown(app);
 }
-BENCHMARK(BM_StoreCycle);
+BENCHMARK(BM_StoreCycle)->ArgName("sync")->Arg(1)->Arg(0);
+
+// One value changed and the set saved, the set staying loaded.
+void
+BM_StoreSave(benchmark::State& state)
+{
+	PrefApp* app = init_store(state);
+	if (app == NULL)
+		return;
+	PrefSet* set = NULL;
+	if (PREFLoadSet(app, "settings", true, &set) != B_OK) {
+		state.SkipWithError("PREFLoadSet failed");
+		return;
+	}
+	bool army = true;
+	for (auto _ : state) {
+		army = !army;
+		PREFSetData(set, "armytime", &army, 1, B_BOOL_TYPE);
+		if (PREFSaveSet(set) != B_OK) {
+			state.SkipWithError("PREFSaveSet failed");
+			break;
+		}
+	}
+	PREFShutdown(app);
+}
+BENCHMARK(BM_StoreSave)->ArgName("sync")->Arg(1)->Arg(0);
 
 // sync() writes through QSaveFile: a new file, fsync, rename.
 void
