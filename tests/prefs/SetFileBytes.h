@@ -7,14 +7,21 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+// In one read: set files of megabytes are read many times over.
 inline std::string
 read_bytes(const std::string& path)
 {
-	std::ifstream file(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+	std::ifstream file(path, std::ios::binary | std::ios::ate);
+	std::streamoff size = file.tellg();
+	if (!file || size <= 0)
+		return std::string();
+	std::string bytes(size, '\0');
+	file.seekg(0);
+	file.read(bytes.data(), bytes.size());
+	bytes.resize(file.gcount());
+	return bytes;
 }
 
 // Overwrites the whole file, truncating it, as no store operation would.
