@@ -171,7 +171,7 @@ clear_common_sets(const char* path, size_t rootLength)
 	status_t status = open_common_parent(path, rootLength, false, &directory, &name);
 	if (status != B_OK)
 		return status;
-	return clear_open_directory(directory, strlen(path) - strlen(name) - 1);
+	return clear_open_directory(directory, strlen(path));
 }
 
 }	// namespace

@@ -6,7 +6,6 @@
 #include <OS.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
