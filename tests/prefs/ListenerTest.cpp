@@ -83,7 +83,7 @@ thread_alive(thread_id thread)
 bool
 waits_for_poll(thread_id thread)
 {
-	return wait_until([thread] {
+	return PollUntil([thread] {
 		thread_info info;
 		return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING;
 	});
@@ -97,9 +97,9 @@ set_poll_interval(bigtime_t interval)
 
 // True when condition stays true for the whole of duration.
 bool
-stays(const std::function<bool()>& condition, std::chrono::milliseconds duration)
+stays(const std::function<bool()>& condition, bigtime_t duration)
 {
-	return !wait_until([&] { return !condition(); }, duration);
+	return !PollUntil([&] { return !condition(); }, duration);
 }
 
 class ListenerTest : public StoreFixture {
@@ -176,7 +176,7 @@ TEST_F(ListenerTest, ReportsASaveByAnotherProcessAtTheNextPoll)
 	close(go[1]);
 	ASSERT_TRUE(saver.Wait()) << saver.Errors();
 
-	ASSERT_TRUE(wait_until([&] { return recorder.Calls() >= 1; }));
+	ASSERT_TRUE(PollUntil([&] { return recorder.Calls() >= 1; }));
 	std::lock_guard<std::mutex> guard(recorder.lock);
 	EXPECT_EQ(recorder.sets[0], fSet);
 	EXPECT_EQ(recorder.cookies[0], &recorder);
@@ -193,15 +193,15 @@ TEST_F(ListenerTest, ChangesInsideTheBaselineSecondAndTheCallbacksOwnSaveAreNotR
 	ASSERT_TRUE(waits_for_poll(fSet->listenThread));
 
 	set_modification_time(fSet->path, fBaseline, 500000000);
-	EXPECT_TRUE(stays([&] { return recorder.Calls() == 0; }, std::chrono::milliseconds(300)));
+	EXPECT_TRUE(stays([&] { return recorder.Calls() == 0; }, 300000));
 
 	set_modification_time(fSet->path, fBaseline + 10);
-	ASSERT_TRUE(wait_until([&] { return recorder.Calls() == 1; }));
+	ASSERT_TRUE(PollUntil([&] { return recorder.Calls() == 1; }));
 	// The callback saved the set: that new time is its baseline now.
-	EXPECT_TRUE(stays([&] { return recorder.Calls() == 1; }, std::chrono::milliseconds(300)));
+	EXPECT_TRUE(stays([&] { return recorder.Calls() == 1; }, 300000));
 
 	set_modification_time(fSet->path, fBaseline + 20);
-	ASSERT_TRUE(wait_until([&] { return recorder.Calls() == 2; }));
+	ASSERT_TRUE(PollUntil([&] { return recorder.Calls() == 2; }));
 	std::lock_guard<std::mutex> guard(recorder.lock);
 	EXPECT_EQ(recorder.modificationTimes,
 		(std::vector<time_t>{fBaseline + 10, fBaseline + 20}));
@@ -224,7 +224,7 @@ TEST_F(ListenerTest, SecondListenReplacesTheFirst)
 	ASSERT_TRUE(waits_for_poll(fSet->listenThread));
 
 	set_modification_time(fSet->path, fBaseline + 10);
-	ASSERT_TRUE(wait_until([&] { return second.Calls() == 1; }));
+	ASSERT_TRUE(PollUntil([&] { return second.Calls() == 1; }));
 	EXPECT_EQ(first.Calls(), 0);
 	std::lock_guard<std::mutex> guard(second.lock);
 	EXPECT_EQ(second.cookies[0], &second);
@@ -245,7 +245,7 @@ TEST_F(ListenerTest, BadArgumentsLeaveTheRunningListenerAlone)
 
 	ASSERT_TRUE(waits_for_poll(thread));
 	set_modification_time(fSet->path, fBaseline + 10);
-	EXPECT_TRUE(wait_until([&] { return recorder.Calls() == 1; }));
+	EXPECT_TRUE(PollUntil([&] { return recorder.Calls() == 1; }));
 }
 
 TEST_F(ListenerTest, RemovedFileEndsTheListenerAndListeningAgainRecreatesIt)
@@ -256,7 +256,7 @@ TEST_F(ListenerTest, RemovedFileEndsTheListenerAndListeningAgainRecreatesIt)
 	thread_id thread = fSet->listenThread;
 
 	ASSERT_EQ(unlink(fSet->path), 0);
-	ASSERT_TRUE(wait_until([&] { return !thread_alive(thread); }));
+	ASSERT_TRUE(PollUntil([&] { return !thread_alive(thread); }));
 	EXPECT_EQ(recorder.Calls(), 0);
 	// Ended on its own: it stays marked until the next listen or the set's end.
 	EXPECT_EQ(fSet->listening.load(), 1);
@@ -267,7 +267,7 @@ TEST_F(ListenerTest, RemovedFileEndsTheListenerAndListeningAgainRecreatesIt)
 	EXPECT_EQ(info.st_size, 0);
 	// Whenever the new thread took its baseline, a time that keeps moving differs from it.
 	time_t next = fBaseline;
-	EXPECT_TRUE(wait_until([&] {
+	EXPECT_TRUE(PollUntil([&] {
 		timespec times[2] = {{++next, 0}, {next, 0}};
 		utimensat(AT_FDCWD, fSet->path, times, 0);
 		return recorder.Calls() >= 1;

@@ -64,7 +64,7 @@ remove_between_open_and_lock(PrefSet*, lock_step step)
 		sStale++;
 	if (step != kLockOpened || sOpened.exchange(true))
 		return;
-	wait_until([] { return sRemoved.load(); });
+	PollUntil([] { return sRemoved.load(); });
 }
 
 // Holds each opening a moment before its lock, which lets removals of other processes fall
@@ -101,7 +101,7 @@ TEST_F(RemovalRaceTest, LockTakenOnARemovedFileIsTakenAgainOnTheNamedOne)
 		saved = PREFSaveSet(set);
 		PREFEndTransaction(transaction);
 	});
-	ASSERT_TRUE(wait_until([] { return sOpened.load(); }));
+	ASSERT_TRUE(PollUntil([] { return sOpened.load(); }));
 	ChildProcess remover([&] {
 		int failures = 0;
 		gLockHook = NULL;
@@ -178,7 +178,7 @@ TEST_F(RemovalRaceTest, RemovingTheApplicationWaitsForOtherProcessesTransactions
 	gLockHook = note_removal_waiting;
 	std::atomic<status_t> removed{1};
 	std::thread remover([&] { removed = PREFRemoveApp(app); });
-	EXPECT_TRUE(wait_until([] { return sRemoverWaits.load(); }));
+	EXPECT_TRUE(PollUntil([] { return sRemoverWaits.load(); }));
 	EXPECT_EQ(write(go[1], "g", 1), 1);
 	EXPECT_TRUE(saver.Wait()) << saver.Errors();
 	remover.join();

@@ -4,12 +4,11 @@
 #define STORE_FIXTURE_H
 
 #include "PrefsPrivate.h"
+#include "Waits.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include <stdlib.h>
@@ -52,19 +51,5 @@ protected:
 
 	std::string fRoot;
 };
-
-// Polls until condition holds or the deadline passes; true when it held.
-inline bool
-wait_until(const std::function<bool()>& condition,
-	std::chrono::milliseconds deadline = std::chrono::seconds(20))
-{
-	auto end = std::chrono::steady_clock::now() + deadline;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		usleep(1000);
-	}
-	return true;
-}
 
 #endif

@@ -139,7 +139,7 @@ order_disposer_before_saver(PrefSet*, lock_step step)
 		sDisposerWaits++;
 	if (tRole != kSaver || sSaverWaits++ > 0)
 		return;
-	sDisposerTookTheFileFirst = wait_until(registry_lock_has_waiter);
+	sDisposerTookTheFileFirst = PollUntil(registry_lock_has_waiter);
 }
 
 // A save holds the registry lock while it waits for the file; a dispose that gets the
@@ -163,14 +163,14 @@ TEST_F(TransactionThreadsTest, SaveWaitingWhileDisposeHoldsTheFileDoesNotDeadloc
 			tRole = kSaver;
 			saved = PREFSaveSet(fSet);
 		});
-		ASSERT_TRUE(wait_until([] { return sSaverWaits.load() > 0; }));
+		ASSERT_TRUE(PollUntil([] { return sSaverWaits.load() > 0; }));
 		EXPECT_TRUE(registry_lock_is_held());
 		std::thread disposer([&] {
 			tRole = kDisposer;
 			PrefSet* handle = second;
 			disposed = PREFDisposeSet(&handle);
 		});
-		ASSERT_TRUE(wait_until([] { return sDisposerWaits.load() > 0; }));
+		ASSERT_TRUE(PollUntil([] { return sDisposerWaits.load() > 0; }));
 		// The disposer's next try takes the file; the saver then has to join it.
 		close(fd);
 		saver.join();
@@ -219,7 +219,7 @@ TEST_F(TransactionThreadsTest, OperationsThatOpenTheFileWaitForItsLock)
 			finished = true;
 		});
 		// The operation has found the file locked, and is still waiting after two tries.
-		EXPECT_TRUE(wait_until([&] { return sWaits.load() >= 2 || finished.load(); }));
+		EXPECT_TRUE(PollUntil([&] { return sWaits.load() >= 2 || finished.load(); }));
 		EXPECT_GE(sWaits.load(), 2);
 		released = true;
 		close(fd);
@@ -249,7 +249,7 @@ TEST_F(TransactionThreadsTest, SaveAndReloadOfOtherThreadsJoinAClientsTransactio
 		reloaded = PREFReloadSet(fSet);
 		done++;
 	});
-	EXPECT_TRUE(wait_until([&] { return done.load() == 2; }, std::chrono::seconds(10)));
+	EXPECT_TRUE(PollUntil([&] { return done.load() == 2; }));
 	EXPECT_EQ(transaction->refCount, 1);
 	EXPECT_EQ(PREFEndTransaction(transaction), B_OK);
 	saver.join();
