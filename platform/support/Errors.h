@@ -102,6 +102,11 @@ extern "C" {
 /* The platform code for a Linux errno value; never positive. 0 gives B_OK. */
 int32_t status_from_errno(int error);
 
+/* The name of a code as its constant is spelled ("B_BAD_VALUE", "B_OK"); a POSIX code made
+   from an errno value without a constant of its own gives the errno name ("ENOLINK").
+   NULL for a code that has no name. The text is static; any thread may call. */
+const char* status_name(int32_t status);
+
 #ifdef __cplusplus
 }
 #endif

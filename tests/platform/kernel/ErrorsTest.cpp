@@ -35,3 +35,34 @@ TEST(StatusFromErrno, UnknownValuesAreStillFailures)
 	for (int error : {EDOM, ERANGE, ENOLINK, 4000, -3})
 		EXPECT_LT(status_from_errno(error), 0) << "errno " << error;
 }
+
+TEST(StatusName, NamesEachCodeAsItsConstantIsSpelled)
+{
+	struct Case {
+		status_t status;
+		const char* name;
+	};
+	const Case cases[] = {
+		{B_OK, "B_OK"},
+		{B_ERROR, "B_ERROR"},
+		{B_NO_MEMORY, "B_NO_MEMORY"},
+		{B_BAD_VALUE, "B_BAD_VALUE"},
+		{B_DONT_DO_THAT, "B_DONT_DO_THAT"},
+		{B_MISSING_SYMBOL, "B_MISSING_SYMBOL"},
+		{B_NOT_A_MESSAGE, "B_NOT_A_MESSAGE"},
+		{B_ENTRY_NOT_FOUND, "B_ENTRY_NOT_FOUND"},
+		{B_PARTITION_TOO_SMALL, "B_PARTITION_TOO_SMALL"},
+		{B_BUFFER_OVERFLOW, "B_BUFFER_OVERFLOW"},
+		{status_from_errno(ENOLINK), "ENOLINK"},
+	};
+	for (const Case& c : cases) {
+		ASSERT_NE(nullptr, status_name(c.status)) << c.name;
+		EXPECT_STREQ(c.name, status_name(c.status));
+	}
+}
+
+TEST(StatusName, CodesWithoutANameGiveNull)
+{
+	for (status_t status : {1, -2, B_GENERAL_ERROR_BASE + 0x999, B_ERRORS_END})
+		EXPECT_EQ(nullptr, status_name(status)) << status;
+}
