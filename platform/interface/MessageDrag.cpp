@@ -1,5 +1,6 @@
 #include "MessageDragPrivate.h"
 
+#include "DragSpoolPrivate.h"
 #include "GuiHandOff.h"
 
 #include <Message.h>
@@ -14,14 +15,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
+#include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace BPrivate {
 
@@ -38,100 +36,50 @@ void trace(const char* what)
 	}
 }
 
-// The desktop's selection transfer can hand the drop target nothing (seen with Xvfb), so the
-// bytes also wait in a private spool of the user's, named by a random token that travels
-// in the list of offered formats, which always arrives.
+// The spool's token travels as a format of its own, since the list of formats always
+// arrives.
 const char kSpoolFormatPrefix[] = "application/x-vnd.Be-message-spool.";
-constexpr int kTokenLength = 32;
 
-std::string spool_directory()
-{
-	const char* runtime = getenv("XDG_RUNTIME_DIR");
-	std::string base = runtime != nullptr && runtime[0] == '/' ? runtime
-		: "/tmp/morphodrome-" + std::to_string(getuid());
-	mkdir(base.c_str(), 0700);
-	std::string directory = base + "/morphodrome-drags";
-	mkdir(directory.c_str(), 0700);
-	return directory;
-}
+// What a drag begun here carries besides its formats: a drop in this process can tell.
+class LocalDragData : public QMimeData {
+public:
+	explicit LocalDragData(const void* source) : fSource(source) {}
+	const void* Source() const { return fSource; }
 
-bool valid_token(const QString& token)
-{
-	if (token.size() != kTokenLength)
-		return false;
-	for (QChar c : token) {
-		if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-				|| (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
-			return false;
-	}
-	return true;
-}
+private:
+	const void* fSource;
+};
 
-// Writes the bytes under a fresh token; empty when that fails.
-QString spool(const QByteArray& bytes)
-{
-	char token[kTokenLength + 1];
-	FILE* random = fopen("/dev/urandom", "rb");
-	unsigned char raw[kTokenLength / 2];
-	if (random == nullptr)
-		return QString();
-	bool read = fread(raw, 1, sizeof(raw), random) == sizeof(raw);
-	fclose(random);
-	if (!read)
-		return QString();
-	for (int i = 0; i < kTokenLength / 2; i++)
-		snprintf(token + 2 * i, 3, "%02x", raw[i]);
-	std::string path = spool_directory() + "/" + token;
-	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return QString();
-	bool written = write(fd, bytes.constData(), bytes.size()) == bytes.size();
-	if (close(fd) != 0 || !written) {
-		unlink(path.c_str());
-		return QString();
-	}
-	return QString::fromLatin1(token);
-}
-
-// Takes the spooled bytes of the token, if they are the user's own regular file.
-QByteArray unspool(const QString& token)
-{
-	if (!valid_token(token))
-		return QByteArray();
-	std::string path = spool_directory() + "/" + token.toStdString();
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-	if (fd < 0)
-		return QByteArray();
-	QByteArray bytes;
-	struct stat st;
-	if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid()
-		&& st.st_size <= kMaxDraggedMessageSize) {
-		bytes.resize((qsizetype)st.st_size);
-		if (::read(fd, bytes.data(), bytes.size()) != bytes.size())
-			bytes.clear();
-	}
-	close(fd);
-	unlink(path.c_str());
-	return bytes;
-}
-
-QByteArray dropped_bytes(const QMimeData* data)
+// The dragged bytes, from the transfer or else from the spool; empty with *why when neither
+// gives them.
+QByteArray dropped_bytes(const QMimeData* data, std::string* why)
 {
 	QByteArray bytes = data->data(B_MESSAGE_MIME_TYPE);
 	if (!bytes.isEmpty())
 		return bytes;
 	for (const QString& format : data->formats()) {
-		if (format.startsWith(QLatin1String(kSpoolFormatPrefix)))
-			return unspool(format.mid((qsizetype)strlen(kSpoolFormatPrefix)));
+		if (!format.startsWith(QLatin1String(kSpoolFormatPrefix)))
+			continue;
+		std::vector<char> spooled;
+		std::string token = format.mid((qsizetype)strlen(kSpoolFormatPrefix)).toStdString();
+		if (UnspoolDrag(token, kMaxDraggedMessageSize, &spooled, why) != B_OK)
+			return QByteArray();
+		if (spooled.empty())
+			*why = "the spooled data is empty";
+		return QByteArray(spooled.data(), (qsizetype)spooled.size());
 	}
+	// Without a token the sender could not spool; the same check here says why.
+	std::string directory;
+	if (DragSpoolDirectory(&directory, why) == B_OK)
+		*why = "the drag brought no data";
 	return QByteArray();
 }
 
 // Waits on the application's events for the pointer to move far enough, then drags.
 class PendingDrag : public QObject {
 public:
-	PendingDrag(QByteArray bytes, QPoint press)
-		: fBytes(std::move(bytes)), fPress(press)
+	PendingDrag(QByteArray bytes, QPoint press, const void* source)
+		: fBytes(std::move(bytes)), fPress(press), fSource(source)
 	{
 	}
 
@@ -161,11 +109,16 @@ private:
 		fStarted = true;
 		qApp->removeEventFilter(this);
 		QDrag* drag = new QDrag(source);
-		QMimeData* data = new QMimeData;
+		QMimeData* data = new LocalDragData(fSource);
 		data->setData(B_MESSAGE_MIME_TYPE, fBytes);
-		QString token = spool(fBytes);
-		if (!token.isEmpty())
-			data->setData(QLatin1String(kSpoolFormatPrefix) + token, QByteArray("1"));
+		std::string token;
+		std::string why;
+		if (SpoolDrag(fBytes.constData(), (size_t)fBytes.size(), &token, &why) == B_OK) {
+			data->setData(QLatin1String(kSpoolFormatPrefix) + QString::fromStdString(token),
+				QByteArray("1"));
+		} else {
+			trace(why.c_str());
+		}
 		drag->setMimeData(data);
 		// A release before the target has said yes cancels the drop, so the trace tells
 		// when it has.
@@ -176,10 +129,8 @@ private:
 		Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
 		// The drop's target may still be reading (exec returns at the release) and takes the
 		// file when it does; one that never comes leaves it to this clean-up.
-		if (!token.isEmpty()) {
-			std::string path = spool_directory() + "/" + token.toStdString();
-			QTimer::singleShot(60000, qApp, [path]() { unlink(path.c_str()); });
-		}
+		if (!token.empty())
+			QTimer::singleShot(60000, qApp, [token]() { DiscardSpooledDrag(token); });
 		trace(action == Qt::IgnoreAction ? "not taken" : "dropped");
 		drag->deleteLater();
 		deleteLater();
@@ -193,6 +144,7 @@ private:
 
 	QByteArray fBytes;
 	QPoint fPress;
+	const void* fSource;
 	bool fStarted = false;
 };
 
@@ -226,19 +178,32 @@ protected:
 				auto* drop = static_cast<QDropEvent*>(event);
 				if (!drop->mimeData()->hasFormat(B_MESSAGE_MIME_TYPE))
 					return false;
-				QByteArray bytes = dropped_bytes(drop->mimeData());
-				if (bytes.isEmpty() || bytes.size() > kMaxDraggedMessageSize) {
-					drop->ignore();
-					return true;
+				std::string why;
+				QByteArray bytes = dropped_bytes(drop->mimeData(), &why);
+				if (bytes.size() > kMaxDraggedMessageSize) {
+					bytes.clear();
+					why = "the dragged data is larger than "
+						+ std::to_string(kMaxDraggedMessageSize) + " bytes";
 				}
 				QPointF local = drop->position();
 				QWidget* widget = static_cast<QWidget*>(parent());
 				QPointF global = widget->mapToGlobal(local);
 				BMessage message(B_MESSAGE_DROPPED);
-				message.AddData("data", B_RAW_TYPE, bytes.constData(), bytes.size(), false);
+				if (!bytes.isEmpty())
+					message.AddData("data", B_RAW_TYPE, bytes.constData(), bytes.size(), false);
+				else
+					message.AddString("error", why.c_str());
 				message.AddPoint("_drop_point_", BPoint((float)global.x(), (float)global.y()));
 				message.AddPoint("where", BPoint((float)local.x(), (float)local.y()));
+				if (auto* here = dynamic_cast<const LocalDragData*>(drop->mimeData())) {
+					if (here->Source() != nullptr)
+						message.AddPointer("_drop_source_", here->Source());
+				}
 				fPost(&message);
+				if (bytes.isEmpty()) {
+					drop->ignore();
+					return true;
+				}
 				drop->setDropAction(Qt::CopyAction);
 				drop->accept();
 				return true;
@@ -254,7 +219,8 @@ private:
 
 }  // namespace
 
-status_t BeginMessageDrag(const BMessage& message, BPoint pressPoint, BPoint offset)
+status_t BeginMessageDrag(const BMessage& message, BPoint pressPoint, BPoint offset,
+	const void* source)
 {
 	BMessage copy(message);
 	copy.AddPoint("_drop_offset_", offset);
@@ -266,13 +232,13 @@ status_t BeginMessageDrag(const BMessage& message, BPoint pressPoint, BPoint off
 	if (status != B_OK)
 		return status;
 	QPoint press((int)pressPoint.x, (int)pressPoint.y);
-	PostToGui([bytes = std::move(bytes), press]() {
+	PostToGui([bytes = std::move(bytes), press, source]() {
 		// A release that came before this point means a click, not a drag.
 		if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
 			trace("cancelled");
 			return;
 		}
-		qApp->installEventFilter(new PendingDrag(bytes, press));
+		qApp->installEventFilter(new PendingDrag(bytes, press, source));
 		trace("armed");
 	});
 	return B_OK;
