@@ -10,6 +10,16 @@ BDragger::~BDragger()
 {
 }
 
+void BDragger::SetShelf(BMessenger shelf)
+{
+	fShelf = shelf;
+}
+
+bool BDragger::InShelf() const
+{
+	return fShelf.IsValid();
+}
+
 void BDragger::Draw(BRect)
 {
 	// A small hatched square: three diagonal strokes on a light ground.

@@ -1,6 +1,5 @@
 #include <Menu.h>
 #include <MenuItem.h>
-#include <PopUpMenu.h>
 
 #include <Message.h>
 #include <Window.h>
@@ -255,16 +254,4 @@ void BMenu::MenuChanged()
 {
 	if (BMenu* above = Supermenu())
 		above->MenuChanged();
-}
-
-BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-	menu_layout layout)
-	: BMenu(name, layout)
-{
-	SetRadioMode(radioMode);
-	SetLabelFromMarked(labelFromMarked);
-}
-
-BPopUpMenu::~BPopUpMenu()
-{
 }

@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include "GuiHandOff.h"
+#include "MenuSnapshotPrivate.h"
 #include "WindowPrivate.h"
 
 #include <QMenu>
@@ -11,59 +12,9 @@
 
 namespace {
 
-// What the Qt bar shows, taken from the model on the window's thread.
-struct Entry {
-	QString label;
-	bool marked;
-	bool enabled;
-	bool checkable;
-	bool submenu;
-	std::vector<Entry> children;
-};
+using BPrivate::MenuEntry;
 
-std::vector<Entry> Snapshot(const BMenu* menu)
-{
-	std::vector<Entry> entries;
-	for (int32 i = 0; i < menu->CountItems(); i++) {
-		BMenuItem* item = menu->ItemAt(i);
-		Entry entry{QString::fromUtf8(item->Label()), item->IsMarked(), item->IsEnabled(),
-			menu->IsRadioMode() || item->IsMarked(), item->Submenu() != NULL, {}};
-		if (item->Submenu() != NULL)
-			entry.children = Snapshot(item->Submenu());
-		entries.push_back(entry);
-	}
-	return entries;
-}
-
-using Chooser = std::function<void(const std::vector<int32>&)>;
-
-void Fill(QWidget* menu, const std::vector<Entry>& entries, std::vector<int32> path,
-	const Chooser& choose)
-{
-	for (size_t i = 0; i < entries.size(); i++) {
-		const Entry& entry = entries[i];
-		std::vector<int32> at = path;
-		at.push_back((int32)i);
-		if (entry.submenu) {
-			QMenu* sub = new QMenu(entry.label, menu);
-			sub->setEnabled(entry.enabled);
-			Fill(sub, entry.children, at, choose);
-			if (auto* bar = qobject_cast<QMenuBar*>(menu))
-				bar->addMenu(sub);
-			else
-				static_cast<QMenu*>(menu)->addMenu(sub);
-			continue;
-		}
-		QAction* action = new QAction(entry.label, menu);
-		action->setEnabled(entry.enabled);
-		action->setCheckable(entry.checkable);
-		action->setChecked(entry.marked);
-		QObject::connect(action, &QAction::triggered, action, [choose, at] { choose(at); });
-		menu->addAction(action);
-	}
-}
-
-void Show(QMenuBar* bar, const std::vector<Entry>& entries, int32 generation,
+void Show(QMenuBar* bar, const std::vector<MenuEntry>& entries, int32 generation,
 	const std::shared_ptr<BPrivate::WindowLink>& link, BHandler* self)
 {
 	// Built anew each time: the old menus and actions go with the old model.
@@ -72,7 +23,7 @@ void Show(QMenuBar* bar, const std::vector<Entry>& entries, int32 generation,
 		delete menu;
 	for (QAction* action : bar->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
 		delete action;
-	Fill(bar, entries, {}, [link, self, generation](const std::vector<int32>& path) {
+	BPrivate::FillMenu(bar, entries, {}, [link, self, generation](const std::vector<int32>& path) {
 		BMessage report(B_PEER_EVENT);
 		report.AddInt32("generation", generation);
 		for (int32 index : path)
@@ -111,7 +62,7 @@ menu_bar_border BMenuBar::Border() const
 
 BPrivate::PeerMaker BMenuBar::MakePeer()
 {
-	std::vector<Entry> entries = Snapshot(this);
+	std::vector<MenuEntry> entries = BPrivate::SnapshotMenu(this);
 	int32 generation = ++fGeneration;
 	std::shared_ptr<BPrivate::WindowLink> link = PeerLink();
 	BHandler* self = this;
@@ -133,7 +84,7 @@ void BMenuBar::MenuChanged()
 {
 	if (Window() == NULL)
 		return;
-	std::vector<Entry> entries = Snapshot(this);
+	std::vector<MenuEntry> entries = BPrivate::SnapshotMenu(this);
 	int32 generation = ++fGeneration;
 	std::shared_ptr<BPrivate::WindowLink> link = PeerLink();
 	BHandler* self = this;
