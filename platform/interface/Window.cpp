@@ -25,11 +25,17 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	  fTitle(title != NULL ? title : ""),
 	  fType(type),
 	  fFlags(flags),
-	  fWorkspaces(workspaces),
+	  fWorkspaces(type == B_DESKTOP_WINDOW ? B_ALL_WORKSPACES : workspaces),
+	  fMinWidth(0),
+	  fMaxWidth(32768),
+	  fMinHeight(0),
+	  fMaxHeight(32768),
 	  fShowLevel(1),
 	  fActive(false),
 	  fUpdatePending(false)
 {
+	if (type == B_DESKTOP_WINDOW)
+		frame = BPrivate::DesktopFrame(frame);
 	frame.right = std::max(frame.right, frame.left);
 	frame.bottom = std::max(frame.bottom, frame.top);
 	fLink->window = this;
@@ -40,7 +46,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fTopView->fOwnerBitmap = fLink->backing.get();
 	fTopView->_SetWindow(this);
 
-	fLink->CreateWidget(fTitle, type, flags, frame, workspaces == B_ALL_WORKSPACES);
+	fLink->CreateWidget(fTitle, type, flags, frame, fWorkspaces == B_ALL_WORKSPACES);
 	BApplication::_AddWindow(this);
 }
 
@@ -196,7 +202,7 @@ void BWindow::Show()
 		return;
 	bool first = Thread() < 0;
 	if (--fShowLevel == 0) {
-		fLink->ShowWidget(fWorkspaces == B_ALL_WORKSPACES);
+		fLink->ShowWidget(fWorkspaces == B_ALL_WORKSPACES, fType == B_DESKTOP_WINDOW);
 		_Invalidate(Bounds());
 	}
 	Unlock();
@@ -242,7 +248,7 @@ void BWindow::MoveTo(float x, float y)
 		fLink->frame.OffsetTo(RoundToPixel(x), RoundToPixel(y));
 		frame = fLink->frame;
 	}
-	fLink->PlaceWidget(frame, (fFlags & B_NOT_RESIZABLE) != 0);
+	fLink->PlaceWidget(frame, _IsFixedSize());
 }
 
 void BWindow::MoveBy(float dx, float dy)
@@ -253,6 +259,8 @@ void BWindow::MoveBy(float dx, float dy)
 
 void BWindow::ResizeTo(float width, float height)
 {
+	width = std::clamp(width, fMinWidth, fMaxWidth);
+	height = std::clamp(height, fMinHeight, fMaxHeight);
 	BRect frame;
 	{
 		std::lock_guard<std::mutex> guard(fLink->lock);
@@ -260,7 +268,7 @@ void BWindow::ResizeTo(float width, float height)
 		fLink->frame.bottom = fLink->frame.top + std::max(0.0f, (float)RoundToPixel(height));
 		frame = fLink->frame;
 	}
-	fLink->PlaceWidget(frame, (fFlags & B_NOT_RESIZABLE) != 0);
+	fLink->PlaceWidget(frame, _IsFixedSize());
 	PostMessage(B_WINDOW_RESIZED);
 }
 
@@ -268,6 +276,40 @@ void BWindow::ResizeBy(float dx, float dy)
 {
 	BRect bounds = Bounds();
 	ResizeTo(bounds.Width() + dx, bounds.Height() + dy);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	fMinWidth = std::max(0.0f, minWidth);
+	fMaxWidth = std::max(fMinWidth, maxWidth);
+	fMinHeight = std::max(0.0f, minHeight);
+	fMaxHeight = std::max(fMinHeight, maxHeight);
+	if (!_IsFixedSize()) {
+		fLink->LimitWidgetSize(RoundToPixel(fMinWidth) + 1, RoundToPixel(fMinHeight) + 1,
+			RoundToPixel(fMaxWidth) + 1, RoundToPixel(fMaxHeight) + 1);
+	}
+	BRect bounds = Bounds();
+	if (bounds.Width() < fMinWidth || bounds.Width() > fMaxWidth
+		|| bounds.Height() < fMinHeight || bounds.Height() > fMaxHeight)
+		ResizeTo(bounds.Width(), bounds.Height());
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+	float* maxHeight) const
+{
+	if (minWidth != NULL)
+		*minWidth = fMinWidth;
+	if (maxWidth != NULL)
+		*maxWidth = fMaxWidth;
+	if (minHeight != NULL)
+		*minHeight = fMinHeight;
+	if (maxHeight != NULL)
+		*maxHeight = fMaxHeight;
+}
+
+bool BWindow::_IsFixedSize() const
+{
+	return (fFlags & B_NOT_RESIZABLE) != 0 || fType == B_DESKTOP_WINDOW;
 }
 
 BRect BWindow::Frame() const

@@ -22,7 +22,13 @@ typedef enum {
 	B_MODAL_WINDOW = 3,
 	B_DOCUMENT_WINDOW = 11,
 	B_BORDERED_WINDOW = 20,
-	B_FLOATING_WINDOW = 21
+	B_FLOATING_WINDOW = 21,
+	// This system's own: the desktop's backdrop. Borderless over the work area of the
+	// screen that holds the frame's left-top (the main screen for an invalid frame; the
+	// frame's size is not used), below every other window, on all workspaces, left out of
+	// task bars and pagers (X11 window managers that follow the EWMH). The user does not
+	// move or resize it.
+	B_DESKTOP_WINDOW = 1024
 } window_type;
 
 enum {
@@ -91,8 +97,14 @@ public:
 	void MoveTo(BPoint where);
 	void MoveTo(float x, float y);
 	void MoveBy(float dx, float dy);
+	// Within the size limits.
 	void ResizeTo(float width, float height);
 	void ResizeBy(float dx, float dy);
+	// The sizes the user may give the window, counted as Bounds() counts them (a window of
+	// 225 pixels is 224 wide). A window outside the new limits is resized into them.
+	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+		float* maxHeight) const;
 	// The content area in screen coordinates, right and bottom included: a 225 by 65
 	// window at (50, 50) is (50, 50, 274, 114). It follows the user's moves.
 	BRect Frame() const;
@@ -148,6 +160,7 @@ private:
 	void _HandleMouse(BMessage* message);
 	bool _HandleShortcut(BMessage* message);
 	void _CallDetached(BView* view);
+	bool _IsFixedSize() const;
 
 	std::shared_ptr<BPrivate::WindowLink> fLink;
 	BView* fTopView;
@@ -157,6 +170,10 @@ private:
 	window_type fType;
 	uint32 fFlags;
 	uint32 fWorkspaces;
+	float fMinWidth;
+	float fMaxWidth;
+	float fMinHeight;
+	float fMaxHeight;
 	int32 fShowLevel;
 	bool fActive;
 	bool fUpdatePending;

@@ -15,6 +15,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace BPrivate {
 
@@ -190,6 +192,8 @@ private:
 Qt::WindowFlags QtFlagsFor(window_type type, uint32 flags)
 {
 	Qt::WindowFlags result = type == B_MODAL_WINDOW ? Qt::Dialog : Qt::Window;
+	if (type == B_DESKTOP_WINDOW)
+		return result | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint;
 	if (type == B_BORDERED_WINDOW || type == B_UNTYPED_WINDOW)
 		return result | Qt::FramelessWindowHint;
 	if (type == B_FLOATING_WINDOW)
@@ -253,13 +257,16 @@ void WindowLink::CreateWidget(const std::string& title, window_type type, uint32
 {
 	QString qtitle = QString::fromUtf8(title.c_str());
 	Qt::WindowFlags qtFlags = QtFlagsFor(type, flags);
-	bool fixed = (flags & B_NOT_RESIZABLE) != 0;
+	bool desktop = type == B_DESKTOP_WINDOW;
+	bool fixed = (flags & B_NOT_RESIZABLE) != 0 || desktop;
 	geometryRequests++;
-	PostToGui([link = shared_from_this(), qtitle, qtFlags, fixed, frame, sticky] {
+	PostToGui([link = shared_from_this(), qtitle, qtFlags, fixed, frame, sticky, desktop] {
 		auto* widget = new WindowWidget(link, qtFlags);
 		widget->setWindowTitle(qtitle);
 		ApplyGeometry(widget, frame, fixed);
-		if (sticky)
+		if (desktop)
+			MakeDesktop(widget, false);
+		else if (sticky)
 			MakeSticky(widget, false);
 		link->widget = widget;
 		link->geometryRequests--;
@@ -274,13 +281,15 @@ void WindowLink::DestroyWidget()
 	});
 }
 
-void WindowLink::ShowWidget(bool sticky)
+void WindowLink::ShowWidget(bool sticky, bool desktop)
 {
-	PostToGui([link = shared_from_this(), sticky] {
+	PostToGui([link = shared_from_this(), sticky, desktop] {
 		if (!link->widget)
 			return;
 		link->widget->show();
-		if (sticky)
+		if (desktop)
+			MakeDesktop(link->widget, true);
+		else if (sticky)
 			MakeSticky(link->widget, true);
 	});
 }
@@ -324,6 +333,43 @@ void WindowLink::SetWidgetTitle(const std::string& title)
 		if (link->widget)
 			link->widget->setWindowTitle(qtitle);
 	});
+}
+
+void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth,
+	int32 maxHeight)
+{
+	QSize least(minWidth, minHeight);
+	QSize most(std::min(maxWidth, (int32)QWIDGETSIZE_MAX),
+		std::min(maxHeight, (int32)QWIDGETSIZE_MAX));
+	PostToGui([link = shared_from_this(), least, most] {
+		if (!link->widget)
+			return;
+		link->widget->setMinimumSize(least);
+		link->widget->setMaximumSize(most);
+	});
+}
+
+BRect DesktopFrame(BRect frame)
+{
+	if (IsGuiThread())
+		return WorkAreaOf(frame);
+	struct Answer {
+		std::mutex lock;
+		std::condition_variable ready;
+		bool done = false;
+		BRect frame;
+	};
+	auto answer = std::make_shared<Answer>();
+	PostToGui([answer, frame] {
+		BRect area = WorkAreaOf(frame);
+		std::lock_guard<std::mutex> guard(answer->lock);
+		answer->frame = area;
+		answer->done = true;
+		answer->ready.notify_all();
+	});
+	std::unique_lock<std::mutex> guard(answer->lock);
+	answer->ready.wait(guard, [&answer] { return answer->done; });
+	return answer->frame;
 }
 
 void WindowLink::MakeWidgetSticky()

@@ -54,12 +54,14 @@ public:
 	void CreateWidget(const std::string& title, window_type type, uint32 flags, BRect frame,
 		bool sticky);
 	void DestroyWidget();
-	void ShowWidget(bool sticky);
+	void ShowWidget(bool sticky, bool desktop);
 	void HideWidget();
 	void ActivateWidget(bool active);
 	void PlaceWidget(BRect frame, bool fixedSize);
 	void SetWidgetTitle(const std::string& title);
 	void MakeWidgetSticky();
+	// The sizes the user may give the widget, in pixels.
+	void LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight);
 
 	std::mutex lock;
 	// Under lock. NULL once the window is being deleted.
@@ -94,6 +96,19 @@ bool HandleWindowKey(QObject* receiver, QEvent* event);
 // (X11's EWMH hints; WindowX11Hints.cpp). Before the widget is mapped it sets the property,
 // after that it asks the window manager.
 void MakeSticky(QWidget* widget, bool mapped);
+
+// GUI thread: makes the widget the desktop's backdrop: the desktop window type, below the
+// others, on every virtual desktop, out of task bars and pagers (X11's EWMH hints). Before
+// the widget is mapped it sets the properties, after that it asks the window manager.
+void MakeDesktop(QWidget* widget, bool mapped);
+
+// GUI thread: the work area (the screen less the panels' struts, as the window manager has
+// it) of the screen that holds the frame's left-top; of the main screen for an invalid
+// frame or one on no screen.
+BRect WorkAreaOf(BRect frame);
+
+// Any thread: WorkAreaOf worked out on the GUI thread, where a desktop window goes.
+BRect DesktopFrame(BRect frame);
 
 }
 

@@ -1,8 +1,11 @@
-// The X11 window-manager hints of a window's widget: on every virtual desktop, by EWMH.
+// The X11 window-manager hints of a window's widget, by EWMH: on every virtual desktop, or
+// the desktop's backdrop over the work area.
 #include "WindowPrivate.h"
 
-#if __has_include(<xcb/xcb.h>)
 #include <QGuiApplication>
+#include <QScreen>
+
+#if __has_include(<xcb/xcb.h>)
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #define HAVE_XCB 1
@@ -10,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,31 @@ void SendWindowManagerMessage(xcb_connection_t* connection, xcb_window_t window,
 	xcb_send_event(connection, 0, screen->root,
 		XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
 		(const char*)&event);
+}
+
+// The root window's CARDINAL property, as many values as it has up to count.
+std::vector<uint32_t> RootCardinals(xcb_connection_t* connection, const char* name,
+	uint32_t count)
+{
+	xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+	std::vector<uint32_t> values;
+	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+		xcb_get_property(connection, 0, root, Atom(connection, name), XCB_ATOM_CARDINAL, 0,
+			count), NULL);
+	if (reply != NULL && reply->format == 32) {
+		const uint32_t* data = (const uint32_t*)xcb_get_property_value(reply);
+		values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+	}
+	free(reply);
+	return values;
+}
+
+xcb_connection_t* X11Connection()
+{
+	if (QGuiApplication::platformName() != QLatin1String("xcb"))
+		return nullptr;
+	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+	return x11 != nullptr ? x11->connection() : nullptr;
 }
 #endif
 
@@ -74,4 +103,65 @@ void BPrivate::MakeSticky(QWidget* widget, bool mapped)
 	(void)widget;
 	(void)mapped;
 #endif
+}
+
+// The window type goes through Qt, which would overwrite one set here, and which keeps it
+// only once the native window exists.
+void BPrivate::MakeDesktop(QWidget* widget, bool mapped)
+{
+	if (!mapped) {
+		widget->winId();
+		widget->setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
+	}
+	MakeSticky(widget, mapped);
+#ifdef HAVE_XCB
+	xcb_connection_t* connection = X11Connection();
+	if (connection == nullptr)
+		return;
+	xcb_window_t window = (xcb_window_t)widget->winId();
+	xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+	xcb_atom_t states[] = {Atom(connection, "_NET_WM_STATE_STICKY"),
+		Atom(connection, "_NET_WM_STATE_BELOW"), Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+		Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+	if (!mapped) {
+		// Qt adds its own states to these when it maps the window.
+		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
+			32, 4, states);
+	} else {
+		// 1: _NET_WM_STATE_ADD, two states a message.
+		SendWindowManagerMessage(connection, window, state, 1, states[0], states[1]);
+		SendWindowManagerMessage(connection, window, state, 1, states[2], states[3]);
+	}
+	xcb_flush(connection);
+#endif
+}
+
+BRect BPrivate::WorkAreaOf(BRect frame)
+{
+	QScreen* screen = frame.IsValid() ? QGuiApplication::screenAt(
+		QPoint(RoundToPixel(frame.left), RoundToPixel(frame.top))) : nullptr;
+	if (screen == nullptr)
+		screen = QGuiApplication::primaryScreen();
+	if (screen == nullptr)
+		return BRect(0, 0, 639, 479);
+	QRect area = screen->availableGeometry();
+#ifdef HAVE_XCB
+	// The window manager's own figure for the current desktop, where Qt's pixels are X's.
+	xcb_connection_t* connection = X11Connection();
+	if (connection != nullptr && screen->devicePixelRatio() == 1) {
+		std::vector<uint32_t> current = RootCardinals(connection, "_NET_CURRENT_DESKTOP", 1);
+		uint32_t desktop = current.empty() || current[0] > 255 ? 0 : current[0];
+		std::vector<uint32_t> work = RootCardinals(connection, "_NET_WORKAREA",
+			4 * (desktop + 1));
+		if (work.size() >= 4 * (desktop + 1)) {
+			const uint32_t* at = work.data() + 4 * desktop;
+			QRect inScreen = QRect((int)at[0], (int)at[1], (int)at[2], (int)at[3])
+				& screen->geometry();
+			if (!inScreen.isEmpty())
+				area = inScreen;
+		}
+	}
+#endif
+	return BRect(area.x(), area.y(), area.x() + area.width() - 1,
+		area.y() + area.height() - 1);
 }

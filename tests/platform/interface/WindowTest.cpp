@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <chrono>
@@ -146,6 +147,53 @@ TEST_F(WindowTest, FrameIsTheContentAreaWithInclusiveEdges)
 	widget->setGeometry(10, 20, 225, 65);
 	ASSERT_TRUE(WaitFor([&] { return window->Frame().LeftTop() == BPoint(10, 20); }));
 	EXPECT_EQ(window->Frame(), BRect(10, 20, 234, 84));
+	Close(window);
+}
+
+TEST_F(WindowTest, SizeLimitsBindTheUsersResizeAndOurs)
+{
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(40, 40, 339, 239), "Limits", &recorder);
+	window->Show();
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Limits")) != nullptr && widget->isVisible(); }));
+
+	ASSERT_TRUE(window->Lock());
+	window->SetSizeLimits(199, 399, 99, 299);
+	float limits[4];
+	window->GetSizeLimits(&limits[0], &limits[1], &limits[2], &limits[3]);
+	EXPECT_EQ(std::vector<float>(limits, limits + 4), (std::vector<float>{199, 399, 99, 299}));
+	window->ResizeTo(100, 500);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 199, 299));
+	window->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return widget->size() == QSize(200, 300); }));
+	EXPECT_EQ(widget->minimumSize(), QSize(200, 100));
+	EXPECT_EQ(widget->maximumSize(), QSize(400, 300));
+
+	// New limits that the window is outside of bring it into them.
+	ASSERT_TRUE(window->Lock());
+	window->SetSizeLimits(249, 1000, 149, 250);
+	EXPECT_EQ(window->Bounds(), BRect(0, 0, 249, 250));
+	window->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return widget->size() == QSize(250, 251); }));
+	Close(window);
+}
+
+TEST_F(WindowTest, ADesktopWindowCoversTheWorkAreaBelowTheOthers)
+{
+	auto* window = new BWindow(BRect(5, 5, 20, 20), "Desktop", B_DESKTOP_WINDOW, 0);
+	QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+	EXPECT_EQ(window->Frame(), BRect(area.x(), area.y(), area.right(), area.bottom()));
+	EXPECT_EQ(window->Workspaces(), (uint32)B_ALL_WORKSPACES);
+	window->Show();
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = WidgetTitled("Desktop")) != nullptr && widget->isVisible(); }));
+	EXPECT_EQ(widget->geometry(), area);
+	EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+	EXPECT_TRUE(widget->windowFlags() & Qt::WindowStaysOnBottomHint);
+	EXPECT_TRUE(widget->testAttribute(Qt::WA_X11NetWmWindowTypeDesktop));
+	// The user does not resize it.
+	EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
 	Close(window);
 }
 
