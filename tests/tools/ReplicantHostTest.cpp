@@ -149,16 +149,19 @@ TEST_F(HostTest, RefusesWhatCannotBecomeAView)
 		std::string reason;
 		bool usesBrokenRegistry;
 	};
+	const std::string longName(5000, 'V');
+	const std::string cutName = std::string(80, 'V') + "...";
 	const std::vector<Case> cases = {
-		{"empty", [] { return std::vector<char>(); }, "damaged archive", false},
-		{"garbage", [] { return std::vector<char>(100, 'x'); }, "damaged archive", false},
+		{"empty", [] { return std::vector<char>(); }, "damaged archive: there are no bytes", false},
+		{"garbage", [] { return std::vector<char>(100, 'x'); },
+			"damaged archive: the bytes are not a flattened message (B_NOT_A_MESSAGE)", false},
 		{"truncated", [] {
 			std::vector<char> bytes = flatten(clock_archive());
 			bytes.resize(bytes.size() / 2);
 			return bytes;
-		}, "damaged archive", false},
+		}, "damaged archive: the message is damaged or cut short (B_BAD_VALUE)", false},
 		{"too large", [] { return std::vector<char>(kMaxReplicantArchiveSize + 1, 0); },
-			"archive too large", false},
+			"archive too large (1048577 bytes, at most 1048576)", false},
 		{"no class", [] {
 			BMessage archive = clock_archive();
 			archive.RemoveName("class");
@@ -166,26 +169,42 @@ TEST_F(HostTest, RefusesWhatCannotBecomeAView)
 		}, "archive names no class", false},
 		{"unknown signature", [] {
 			return flatten(clock_archive("MorphodromeView", "application/x-vnd.nobody-Nothing"));
-		}, "no program registered for the signature", false},
+		}, "cannot rebuild replicant MorphodromeView of application/x-vnd.nobody-Nothing: "
+			"no program is registered for the signature (B_LAUNCH_FAILED_APP_NOT_FOUND)", false},
 		{"signature leaving the registry", [] {
 			return flatten(clock_archive("MorphodromeView", "../../../etc/passwd"));
-		}, "unusable values", false},
+		}, "cannot rebuild replicant MorphodromeView of ../../../etc/passwd: "
+			"its signature is no application signature (B_BAD_VALUE)", false},
 		{"unknown class", [] { return flatten(clock_archive("NoSuchView")); },
-			"no such class in the program", false},
+			"cannot rebuild replicant NoSuchView of application/x-vnd.korvane-Morphodrome: "
+			"the program has no such class (B_NAME_NOT_FOUND)", false},
 		{"class name that is no C++ name", [] { return flatten(clock_archive("a b<c>")); },
-			"unusable values", false},
+			"cannot rebuild replicant a b<c> of application/x-vnd.korvane-Morphodrome: "
+			"its class name is no C++ class name (B_BAD_VALUE)", false},
+		{"class name of 5,000 characters", [=] {
+			return flatten(clock_archive(longName.c_str()));
+		}, "cannot rebuild replicant " + cutName + " of application/x-vnd.korvane-Morphodrome: "
+			"its class name is no C++ class name (B_BAD_VALUE)", false},
+		{"signature with a line break", [] {
+			return flatten(clock_archive("MorphodromeView", "application/x\nfake"));
+		}, "cannot rebuild replicant MorphodromeView of application/x?fake: "
+			"its signature is no application signature (B_BAD_VALUE)", false},
 		{"no signature, class nowhere", [] { return flatten(clock_archive("NoSuchView", nullptr)); },
-			"no such class in the program", false},
+			"cannot rebuild replicant NoSuchView: no program loaded here has such a class "
+			"(B_NAME_NOT_FOUND)", false},
 		{"not a view", [] { return flatten(clock_archive("BArchivable", nullptr)); },
-			"unusable values", false},
+			"cannot rebuild replicant BArchivable: the class refused the archive (B_BAD_VALUE)",
+			false},
 		{"NaN bounds", [=] {
 			BMessage archive = clock_archive();
 			archive.RemoveName("bounds");
 			archive.AddRect("bounds", BRect(0, 0, nan, 64));
 			return flatten(archive);
-		}, "unusable values", false},
+		}, "cannot rebuild replicant MorphodromeView of application/x-vnd.korvane-Morphodrome: "
+			"the class refused the archive (B_BAD_VALUE)", false},
 		{"image that does not load", [] { return flatten(clock_archive()); },
-			"program image cannot be loaded", true},
+			"cannot rebuild replicant MorphodromeView of application/x-vnd.korvane-Morphodrome: "
+			"the program's image cannot be loaded (B_NOT_AN_EXECUTABLE)", true},
 	};
 
 	for (const Case& c : cases) {
@@ -202,8 +221,8 @@ TEST_F(HostTest, RefusesWhatCannotBecomeAView)
 				return 0;
 			});
 		EXPECT_EQ(0, child.exitCode) << child.output;
-		std::string line = child.output.substr(child.output.rfind("error: "));
-		EXPECT_NE(std::string::npos, line.find(c.reason)) << child.output;
-		EXPECT_EQ(1u, count_of(line, "\n")) << line;
+		size_t at = child.output.rfind("error: ");
+		ASSERT_NE(std::string::npos, at) << child.output;
+		EXPECT_EQ("error: " + c.reason + "\n", child.output.substr(at));
 	}
 }

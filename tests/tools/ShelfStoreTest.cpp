@@ -1,4 +1,4 @@
-// The shelf's store of replicant archives on disk.
+// The shelf's store of replicant archives and of its window's frame on disk.
 #include "ReplicantLoader.h"
 #include "ShelfStore.h"
 
@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,14 @@ BMessage archive_named(const char* name)
 	BMessage archive('test');
 	archive.AddString("name", name);
 	return archive;
+}
+
+std::string name_in(const std::vector<char>& bytes)
+{
+	BMessage read;
+	if (read.Unflatten(bytes.data(), bytes.size()) != B_OK)
+		return "(damaged)";
+	return read.FindString("name");
 }
 
 }  // namespace
@@ -61,15 +73,39 @@ TEST_F(ShelfStoreTest, KeepsArchivesInTheOrderTheyCameAcrossRuns)
 	const char* expected[] = {"one", "two again", "three"};
 	for (size_t i = 0; i < files.size(); i++) {
 		std::vector<char> bytes;
-		ASSERT_EQ(B_OK, store.Read(files[i], &bytes));
-		BMessage read;
-		ASSERT_EQ(B_OK, read.Unflatten(bytes.data(), bytes.size()));
-		EXPECT_STREQ(expected[i], read.FindString("name"));
+		std::string why;
+		ASSERT_EQ(B_OK, store.Read(files[i], &bytes, &why)) << why;
+		EXPECT_EQ(expected[i], name_in(bytes));
 	}
-	EXPECT_FALSE(fs::exists(second + ".new"));
+	// Nothing is left of the writing.
+	for (const auto& entry : fs::directory_iterator(fRoot))
+		EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
+
+	// A removed replicant is gone from the list, and removing it again is no failure.
+	ASSERT_EQ(B_OK, store.Remove(second));
+	EXPECT_EQ((std::vector<std::string>{first, third}), store.List());
+	EXPECT_EQ(B_OK, store.Remove(second));
 }
 
-TEST_F(ShelfStoreTest, RefusesFilesItCannotTrust)
+TEST_F(ShelfStoreTest, TwoShelvesOnOneDirectoryNeverTakeEachOthersFile)
+{
+	ShelfStore one(fRoot.string());
+	ShelfStore other(fRoot.string());
+	std::string mine;
+	std::string theirs;
+	ASSERT_EQ(B_OK, one.Write(archive_named("mine"), &mine));
+	ASSERT_EQ(B_OK, other.Write(archive_named("theirs"), &theirs));
+	EXPECT_NE(mine, theirs);
+	std::vector<char> bytes;
+	std::string why;
+	ASSERT_EQ(B_OK, one.Read(mine, &bytes, &why));
+	EXPECT_EQ("mine", name_in(bytes));
+	ASSERT_EQ(B_OK, one.Read(theirs, &bytes, &why));
+	EXPECT_EQ("theirs", name_in(bytes));
+}
+
+// Whatever else lies in the store is refused with its reason, and nothing waits on it.
+TEST_F(ShelfStoreTest, ReadsOnlyRegularFilesAndNeverBlocks)
 {
 	ShelfStore store(fRoot.string());
 	fs::path large = fRoot / "replicant-0001";
@@ -79,15 +115,73 @@ TEST_F(ShelfStoreTest, RefusesFilesItCannotTrust)
 		for (size_t written = 0; written <= kMaxReplicantArchiveSize; written += block.size())
 			out << block;
 	}
-	std::vector<char> bytes;
-	EXPECT_EQ(B_BAD_DATA, store.Read(large.string(), &bytes));
-
 	fs::path target = fRoot / "elsewhere";
 	std::ofstream(target) << "x";
 	fs::path link = fRoot / "replicant-0002";
 	fs::create_symlink(target, link);
-	EXPECT_NE(B_OK, store.Read(link.string(), &bytes));
+	fs::path directory = fRoot / "replicant-0003";
+	fs::create_directory(directory);
+	fs::path fifo = fRoot / "replicant-0004";
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	fs::path unreadable = fRoot / "replicant-0005";
+	std::ofstream(unreadable) << "x";
+	chmod(unreadable.c_str(), 0);
+	bool root = geteuid() == 0;
 
-	fs::create_directory(fRoot / "replicant-0003");
-	EXPECT_NE(B_OK, store.Read((fRoot / "replicant-0003").string(), &bytes));
+	struct Case {
+		fs::path path;
+		status_t status;
+		const char* why;
+	};
+	const Case cases[] = {
+		{large, B_BAD_DATA, "it is larger than 1048576 bytes"},
+		{link, B_NOT_ALLOWED, "it is a symbolic link"},
+		{directory, B_BAD_TYPE, "it is not a regular file"},
+		{fifo, B_BAD_TYPE, "it is not a regular file"},
+		{fRoot / "replicant-0006", B_ENTRY_NOT_FOUND, "it cannot be looked at (B_ENTRY_NOT_FOUND)"},
+		{unreadable, B_PERMISSION_DENIED, "it cannot be opened (B_PERMISSION_DENIED)"},
+	};
+	// A read that waits on the FIFO ends the test here.
+	alarm(30);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path.string());
+		if (root && c.status == B_PERMISSION_DENIED)
+			continue;
+		std::vector<char> bytes(3, 'x');
+		std::string why;
+		EXPECT_EQ(c.status, store.Read(c.path.string(), &bytes, &why));
+		EXPECT_EQ(c.why, why);
+		EXPECT_TRUE(bytes.empty());
+	}
+	alarm(0);
+}
+
+TEST_F(ShelfStoreTest, KeepsTheWindowsFrameAndRefusesOneNoWindowCanTake)
+{
+	ShelfStore store(fRoot.string());
+	BRect frame;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, store.ReadWindowFrame(&frame));
+	ASSERT_EQ(B_OK, store.WriteWindowFrame(BRect(120, 80, 719, 479)));
+	ASSERT_EQ(B_OK, ShelfStore(fRoot.string()).ReadWindowFrame(&frame));
+	EXPECT_EQ(BRect(120, 80, 719, 479), frame);
+	// The frame file is not taken for a replicant.
+	EXPECT_TRUE(store.List().empty());
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	const BRect bad[] = {BRect(0, 0, nan, 100), BRect(-inf, 0, 10, 10), BRect(0, 0, 1e9, 100),
+		BRect(50, 50, 10, 10)};
+	for (const BRect& stored : bad) {
+		BMessage message('shlf');
+		message.AddRect("frame", stored);
+		std::vector<char> bytes(message.FlattenedSize());
+		ASSERT_EQ(B_OK, message.Flatten(bytes.data(), bytes.size()));
+		std::ofstream(fRoot / "window", std::ios::binary | std::ios::trunc)
+			.write(bytes.data(), bytes.size());
+		frame = BRect(1, 2, 3, 4);
+		EXPECT_EQ(B_BAD_DATA, store.ReadWindowFrame(&frame)) << stored.left << " " << stored.right;
+		EXPECT_EQ(BRect(1, 2, 3, 4), frame);
+	}
+	std::ofstream(fRoot / "window", std::ios::trunc) << "garbage";
+	EXPECT_NE(B_OK, store.ReadWindowFrame(&frame));
 }

@@ -2,6 +2,8 @@
 
 #include <Archivable.h>
 #include <Errors.h>
+#include <ImageRegistry.h>
+#include <InstantiationPrivate.h>
 #include <Message.h>
 #include <View.h>
 
@@ -22,40 +24,99 @@ bool usable_frame(const BRect& frame)
 		&& frame.Height() < kMaxReplicantViewSide;
 }
 
+std::string with_code(const std::string& words, status_t status)
+{
+	return words + " (" + DescribeStatus(status) + ")";
+}
+
+std::string unflatten_problem(status_t status)
+{
+	switch (status) {
+		case B_NOT_A_MESSAGE:
+			return with_code("the bytes are not a flattened message", status);
+		case B_BAD_VALUE:
+		case B_BAD_DATA:
+			return with_code("the message is damaged or cut short", status);
+		case B_NO_MEMORY:
+			return with_code("there is not enough memory to read it", status);
+		default:
+			return with_code("the message cannot be read", status);
+	}
+}
+
+// Why instantiate_object gave no object, from its code and what the archive names.
+std::string instantiation_problem(status_t status, const char* className,
+	const char* signature)
+{
+	std::string symbol;
+	switch (status) {
+		case B_BAD_VALUE:
+			if (!BPrivate::InstantiationSymbol(className, &symbol))
+				return with_code("its class name is no C++ class name", status);
+			if (signature != NULL && !BPrivate::IsValidSignature(signature))
+				return with_code("its signature is no application signature", status);
+			return with_code("the class refused the archive", status);
+		case B_LAUNCH_FAILED_APP_NOT_FOUND:
+			return with_code("no program is registered for the signature", status);
+		case B_BAD_DATA:
+			return with_code("the registry entry of the signature is damaged", status);
+		case B_NAME_NOT_FOUND:
+			return with_code(signature != NULL ? "the program has no such class"
+				: "no program loaded here has such a class", status);
+		case B_ENTRY_NOT_FOUND:
+			return with_code("the program's image is missing", status);
+		case B_NOT_AN_EXECUTABLE:
+		case B_MISSING_LIBRARY:
+		case B_MISSING_SYMBOL:
+			return with_code("the program's image cannot be loaded", status);
+		case B_NO_MEMORY:
+			return with_code("there is not enough memory to rebuild it", status);
+		default:
+			return with_code("it cannot be rebuilt", status);
+	}
+}
+
 }  // namespace
 
 std::string DescribeStatus(status_t status)
 {
-	switch (status) {
-		case B_OK: return "no error";
-		case B_NO_MEMORY: return "out of memory";
-		case B_BAD_VALUE: return "unusable values";
-		case B_BAD_DATA: return "damaged data";
-		case B_MISMATCHED_VALUES: return "archive of another class";
-		case B_NAME_NOT_FOUND: return "no such class in the program";
-		case B_NOT_A_MESSAGE: return "not a message";
-		case B_LAUNCH_FAILED_APP_NOT_FOUND: return "no program registered for the signature";
-		case B_ENTRY_NOT_FOUND: return "program image not found";
-		case B_NOT_AN_EXECUTABLE: return "program image cannot be loaded";
-		case B_MISSING_SYMBOL: return "missing symbol";
-		default: break;
+	if (const char* name = status_name(status))
+		return name;
+	return "unnamed code " + std::to_string(status);
+}
+
+std::string ShownName(const std::string& name)
+{
+	std::string shown;
+	for (char c : name.substr(0, kMaxShownNameLength))
+		shown += (unsigned char)c < 0x20 || c == 0x7f ? '?' : c;
+	if (name.size() > kMaxShownNameLength)
+		shown += "...";
+	return shown;
+}
+
+status_t UnflattenReplicant(const void* bytes, size_t size, BMessage* archive,
+	std::string* error)
+{
+	if (size > kMaxReplicantArchiveSize) {
+		*error = "archive too large (" + std::to_string(size) + " bytes, at most "
+			+ std::to_string(kMaxReplicantArchiveSize) + ")";
+		return B_BAD_DATA;
 	}
-	char text[32];
-	snprintf(text, sizeof(text), "error %d", (int)status);
-	return text;
+	if (size == 0) {
+		*error = "damaged archive: there are no bytes";
+		return B_BAD_DATA;
+	}
+	status_t status = archive->Unflatten((const char*)bytes, (ssize_t)size);
+	if (status != B_OK)
+		*error = "damaged archive: " + unflatten_problem(status);
+	return status;
 }
 
 BView* RebuildReplicant(const void* bytes, size_t size, BMessage* archive, std::string* error)
 {
-	if (size > kMaxReplicantArchiveSize) {
-		*error = "archive too large (" + std::to_string(size) + " bytes)";
+	if (UnflattenReplicant(bytes, size, archive, error) != B_OK)
 		return NULL;
-	}
-	status_t status = archive->Unflatten((const char*)bytes, (ssize_t)size);
-	if (status != B_OK) {
-		*error = "damaged archive (" + DescribeStatus(status) + ")";
-		return NULL;
-	}
 	return RebuildReplicant(archive, error);
 }
 
@@ -69,13 +130,14 @@ BView* RebuildReplicant(BMessage* archive, std::string* error)
 	const char* signature;
 	if (archive->FindString(B_ADD_ON_FIELD, &signature) != B_OK)
 		signature = NULL;
-	std::string what = std::string("replicant ") + className
-		+ (signature != NULL ? std::string(" of ") + signature : std::string());
+	std::string what = "replicant " + ShownName(className)
+		+ (signature != NULL ? " of " + ShownName(signature) : std::string());
 
 	errno = B_OK;
 	BArchivable* object = instantiate_object(archive);
 	if (object == NULL) {
-		*error = "cannot rebuild " + what + ": " + DescribeStatus(errno);
+		*error = "cannot rebuild " + what + ": "
+			+ instantiation_problem(errno, className, signature);
 		return NULL;
 	}
 	BView* view = dynamic_cast<BView*>(object);

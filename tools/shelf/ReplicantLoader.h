@@ -14,6 +14,12 @@ class BView;
 constexpr size_t kMaxReplicantArchiveSize = 1 << 20;
 // A replicant's frame must fit this many pixels each way.
 constexpr float kMaxReplicantViewSide = 4096;
+// Names from an archive are shown cut to this many characters.
+constexpr size_t kMaxShownNameLength = 80;
+
+// Unflattens the bytes into archive: B_OK, or a failure with *error saying why.
+status_t UnflattenReplicant(const void* bytes, size_t size, BMessage* archive,
+	std::string* error);
 
 // Unflattens the bytes into archive and rebuilds the view. NULL with *error set when the
 // bytes are no archive, the archive names no class or an unknown program, the class refuses
@@ -21,7 +27,11 @@ constexpr float kMaxReplicantViewSide = 4096;
 BView* RebuildReplicant(const void* bytes, size_t size, BMessage* archive, std::string* error);
 BView* RebuildReplicant(BMessage* archive, std::string* error);
 
-// A short text for a status code, for the host's messages.
+// A status code by its constant's name ("B_BAD_VALUE"), for the host's messages.
 std::string DescribeStatus(status_t status);
+
+// A name that came from elsewhere, fit for one line: control characters as '?', and cut
+// to kMaxShownNameLength characters with "..." when longer.
+std::string ShownName(const std::string& name);
 
 #endif

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +21,10 @@
 namespace {
 
 const char kPrefix[] = "replicant-";
+const char kWindowFile[] = "window";
+const uint32 kWindowMessage = 'shlf';
+// No screen of ours reaches this far.
+constexpr float kMaxWindowCoordinate = 32768;
 
 // "replicant-" and a number; anything else in the directory is not ours.
 bool parse_name(const char* name, uint32* number)
@@ -32,15 +38,32 @@ bool parse_name(const char* name, uint32* number)
 	return true;
 }
 
+std::string errno_words(const char* what, int error)
+{
+	return std::string(what) + " (" + DescribeStatus(status_from_errno(error)) + ")";
+}
+
+bool usable_window_frame(const BRect& frame)
+{
+	const float values[] = {frame.left, frame.top, frame.right, frame.bottom};
+	for (float value : values) {
+		if (!std::isfinite(value) || std::fabs(value) > kMaxWindowCoordinate)
+			return false;
+	}
+	return frame.IsValid();
+}
+
 }  // namespace
 
-ShelfStore::ShelfStore(std::string directory)
+ShelfStore::ShelfStore(std::string directory, bool desktop)
 	: fDirectory(std::move(directory)), fNext(1)
 {
 	if (fDirectory.empty()) {
 		BPath path;
-		if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) == B_OK)
-			fDirectory = std::string(path.Path()) + "/morphodrome-shelf";
+		if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, true) == B_OK) {
+			fDirectory = std::string(path.Path())
+				+ (desktop ? "/morphodrome-desktop" : "/morphodrome-shelf");
+		}
 	}
 	if (!fDirectory.empty())
 		mkdir(fDirectory.c_str(), 0700);
@@ -69,62 +92,146 @@ std::vector<std::string> ShelfStore::List() const
 	return files;
 }
 
-status_t ShelfStore::Read(const std::string& path, std::vector<char>* bytes) const
+status_t ShelfStore::Read(const std::string& path, std::vector<char>* bytes,
+	std::string* why) const
 {
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-	if (fd < 0)
-		return status_from_errno(errno);
+	bytes->clear();
+	// Looked at before it is opened: opening a FIFO or a device can wait or act.
 	struct stat st;
-	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-		|| st.st_size > (off_t)kMaxReplicantArchiveSize) {
-		close(fd);
-		return B_BAD_DATA;
+	if (lstat(path.c_str(), &st) != 0) {
+		int error = errno;
+		*why = errno_words("it cannot be looked at", error);
+		return status_from_errno(error);
 	}
-	bytes->resize((size_t)st.st_size);
-	size_t done = 0;
-	while (done < bytes->size()) {
-		ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += (size_t)n;
+	if (S_ISLNK(st.st_mode)) {
+		*why = "it is a symbolic link";
+		return B_NOT_ALLOWED;
+	}
+	if (!S_ISREG(st.st_mode)) {
+		*why = "it is not a regular file";
+		return B_BAD_TYPE;
+	}
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+	if (fd < 0) {
+		int error = errno;
+		*why = errno_words("it cannot be opened", error);
+		return status_from_errno(error);
+	}
+	// Put there between the look and the open.
+	status_t status = B_OK;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		*why = "it is not a regular file";
+		status = B_BAD_TYPE;
+	} else if (st.st_size > (off_t)kMaxReplicantArchiveSize) {
+		*why = "it is larger than " + std::to_string(kMaxReplicantArchiveSize) + " bytes";
+		status = B_BAD_DATA;
+	} else {
+		bytes->resize((size_t)st.st_size);
+		size_t done = 0;
+		while (done < bytes->size()) {
+			ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
+			if (n < 0 && errno == EINTR)
+				continue;
+			if (n <= 0)
+				break;
+			done += (size_t)n;
+		}
+		// A file that changed size while being read is not trusted either.
+		if (done != bytes->size()) {
+			*why = "it changed while it was read";
+			status = B_IO_ERROR;
+		}
 	}
 	close(fd);
-	// A file that changed size while being read is not trusted either.
-	if (done != bytes->size())
-		return B_IO_ERROR;
-	return B_OK;
+	if (status != B_OK)
+		bytes->clear();
+	return status;
 }
 
 status_t ShelfStore::Write(const BMessage& archive, std::string* path)
 {
 	if (fDirectory.empty())
 		return B_ENTRY_NOT_FOUND;
-	ssize_t size = archive.FlattenedSize();
+	if (!path->empty())
+		return _WriteFile(*path, archive, true);
+	// Another shelf may be writing here too: a new file never takes a name in use.
+	for (;;) {
+		char name[32];
+		snprintf(name, sizeof(name), "%s%04u", kPrefix, (unsigned)fNext++);
+		std::string candidate = fDirectory + "/" + name;
+		status_t status = _WriteFile(candidate, archive, false);
+		if (status == B_FILE_EXISTS)
+			continue;
+		if (status == B_OK)
+			*path = candidate;
+		return status;
+	}
+}
+
+status_t ShelfStore::Remove(const std::string& path)
+{
+	if (unlink(path.c_str()) != 0 && errno != ENOENT)
+		return status_from_errno(errno);
+	return B_OK;
+}
+
+status_t ShelfStore::ReadWindowFrame(BRect* frame) const
+{
+	std::vector<char> bytes;
+	std::string why;
+	status_t status = Read(fDirectory + "/" + kWindowFile, &bytes, &why);
+	if (status != B_OK)
+		return status;
+	BMessage message;
+	status = message.Unflatten(bytes.data(), (ssize_t)bytes.size());
+	if (status != B_OK)
+		return status;
+	BRect stored;
+	if (message.what != kWindowMessage || message.FindRect("frame", &stored) != B_OK
+		|| !usable_window_frame(stored))
+		return B_BAD_DATA;
+	*frame = stored;
+	return B_OK;
+}
+
+status_t ShelfStore::WriteWindowFrame(BRect frame)
+{
+	if (fDirectory.empty())
+		return B_ENTRY_NOT_FOUND;
+	BMessage message(kWindowMessage);
+	message.AddRect("frame", frame);
+	return _WriteFile(fDirectory + "/" + kWindowFile, message, true);
+}
+
+status_t ShelfStore::_WriteFile(const std::string& path, const BMessage& message, bool replace)
+{
+	ssize_t size = message.FlattenedSize();
 	if (size <= 0)
 		return B_BAD_VALUE;
 	std::vector<char> bytes((size_t)size);
-	status_t status = archive.Flatten(bytes.data(), size);
+	status_t status = message.Flatten(bytes.data(), size);
 	if (status != B_OK)
 		return status;
 
-	if (path->empty()) {
-		char name[32];
-		snprintf(name, sizeof(name), "%s%04u", kPrefix, (unsigned)fNext++);
-		*path = fDirectory + "/" + name;
-	}
-	// Written aside and renamed, so a crash leaves the old archive or the new one.
-	std::string temporary = *path + ".new";
-	int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	// Written aside and then put in place, so a crash leaves the old file or the new one.
+	std::string temporary = fDirectory + "/.writing-XXXXXX";
+	int fd = mkostemp(temporary.data(), O_CLOEXEC);
 	if (fd < 0)
 		return status_from_errno(errno);
 	bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
 	ok = fsync(fd) == 0 && ok;
 	ok = close(fd) == 0 && ok;
-	if (!ok || rename(temporary.c_str(), path->c_str()) != 0) {
+	if (!ok) {
 		unlink(temporary.c_str());
 		return B_IO_ERROR;
 	}
-	return B_OK;
+	if (replace) {
+		status = rename(temporary.c_str(), path.c_str()) == 0 ? B_OK : status_from_errno(errno);
+	} else {
+		status = link(temporary.c_str(), path.c_str()) == 0 ? B_OK : status_from_errno(errno);
+		unlink(temporary.c_str());
+	}
+	if (status != B_OK && replace)
+		unlink(temporary.c_str());
+	return status;
 }

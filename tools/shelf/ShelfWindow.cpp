@@ -1,17 +1,24 @@
 #include "ShelfWindow.h"
 
 #include "ReplicantLoader.h"
+#include "ShelfLayout.h"
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Dragger.h>
 #include <Message.h>
 #include <MessageDrag.h>
 #include <View.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
+
+// An empty shelf can still be this small; one with replicants no smaller than they need.
+constexpr float kLeastSide = 63;
+constexpr float kMostSide = 32767;
 
 // A plain surface under the replicants.
 class ShelfBackground : public BView {
@@ -30,35 +37,47 @@ void report(const std::string& line)
 	fprintf(stderr, "morphodrome-shelf: %s\n", line.c_str());
 }
 
-// The archive's frame moved so that its left-top lands on where; sizes are left as they
-// are for the class to judge.
-void place_archive(BMessage* archive, BPoint where)
+std::string file_name(const std::string& path)
 {
-	BRect frame;
-	if (archive->FindRect("_frame", &frame) != B_OK)
-		return;
-	frame.OffsetTo(where);
-	archive->RemoveName("_frame");
-	archive->AddRect("_frame", frame);
+	return path.empty() ? std::string("a replicant") : path.substr(path.rfind('/') + 1);
+}
+
+std::string size_text(const BRect& frame)
+{
+	char text[48];
+	snprintf(text, sizeof(text), "%d x %d", (int)frame.IntegerWidth() + 1,
+		(int)frame.IntegerHeight() + 1);
+	return text;
+}
+
+BDragger* dragger_of(BView* view)
+{
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		if (auto* dragger = dynamic_cast<BDragger*>(view->ChildAt(i)))
+			return dragger;
+	}
+	return NULL;
 }
 
 }  // namespace
 
-ShelfWindow::ShelfWindow(BRect frame, ShelfStore store)
-	: BWindow(frame, "Shelf", B_TITLED_WINDOW, 0),
+ShelfWindow::ShelfWindow(BRect frame, ShelfStore store, bool desktop)
+	: BWindow(frame, "Shelf", desktop ? B_DESKTOP_WINDOW : B_TITLED_WINDOW, 0),
 	  fStore(std::move(store)),
+	  fDesktop(desktop),
 	  fBackground(new ShelfBackground(Bounds()))
 {
 	AddChild(fBackground);
+	_UpdateSizeLimits();
 }
 
 void ShelfWindow::RestoreReplicants()
 {
 	for (const std::string& file : fStore.List()) {
 		std::vector<char> bytes;
-		status_t status = fStore.Read(file, &bytes);
-		if (status != B_OK) {
-			report(file + ": cannot read (" + DescribeStatus(status) + ")");
+		std::string why;
+		if (fStore.Read(file, &bytes, &why) != B_OK) {
+			report(file + ": not read: " + why);
 			continue;
 		}
 		BMessage archive;
@@ -68,18 +87,38 @@ void ShelfWindow::RestoreReplicants()
 			report(file + ": " + error);
 			continue;
 		}
-		_Add(view, file);
+		// Kept on disk when it does not fit: a larger shelf shows it again.
+		BRect frame = view->Frame();
+		if (!_Place(&frame, frame.LeftTop(), file_name(file) + " not shown")) {
+			delete view;
+			continue;
+		}
+		_Add(view, frame, file);
 	}
 	_ReportCount();
 }
 
 void ShelfWindow::MessageReceived(BMessage* message)
 {
-	if (message->what == BPrivate::B_MESSAGE_DROPPED) {
-		_Dropped(message);
-		return;
+	switch (message->what) {
+		case BPrivate::B_MESSAGE_DROPPED:
+			_Dropped(message);
+			return;
+		case B_TRASH_TARGET: {
+			void* view;
+			if (message->FindPointer("replicant", &view) == B_OK)
+				_Remove(view);
+			return;
+		}
+		default:
+			BWindow::MessageReceived(message);
+			return;
 	}
-	BWindow::MessageReceived(message);
+}
+
+void ShelfWindow::FrameResized(float width, float height)
+{
+	fBackground->ResizeTo(width, height);
 }
 
 bool ShelfWindow::QuitRequested()
@@ -87,6 +126,11 @@ bool ShelfWindow::QuitRequested()
 	// A replicant's options may have changed since it came; keep what it is now.
 	for (Replicant& replicant : fReplicants)
 		_Store(replicant);
+	if (!fDesktop) {
+		status_t status = fStore.WriteWindowFrame(Frame());
+		if (status != B_OK)
+			report("cannot store the window's frame (" + DescribeStatus(status) + ")");
+	}
 	// The shelf is its one window: closing it ends the program.
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
@@ -94,23 +138,23 @@ bool ShelfWindow::QuitRequested()
 
 void ShelfWindow::_Dropped(BMessage* message)
 {
+	const char* problem;
+	if (message->FindString("error", &problem) == B_OK) {
+		report(std::string("dropped replicant refused: ") + problem);
+		return;
+	}
 	const void* bytes;
 	ssize_t size;
 	BPoint where;
 	if (message->FindData("data", B_RAW_TYPE, &bytes, &size) != B_OK
 		|| message->FindPoint("where", &where) != B_OK) {
-		report("a drop without data");
+		report("dropped replicant refused: the drop brought no data");
 		return;
 	}
 	BMessage archive;
 	std::string error;
-	if (size > (ssize_t)kMaxReplicantArchiveSize) {
-		report("dropped replicant refused: archive too large");
-		return;
-	}
-	status_t status = archive.Unflatten((const char*)bytes, size);
-	if (status != B_OK) {
-		report("dropped replicant refused: damaged archive (" + DescribeStatus(status) + ")");
+	if (UnflattenReplicant(bytes, (size_t)size, &archive, &error) != B_OK) {
+		report("dropped replicant refused: " + error);
 		return;
 	}
 	// The grabbed point of the view stays under the pointer.
@@ -119,24 +163,77 @@ void ShelfWindow::_Dropped(BMessage* message)
 		archive.RemoveName("_drop_offset_");
 	if (!std::isfinite(offset.x) || !std::isfinite(offset.y))
 		offset = BPoint(0, 0);
-	place_archive(&archive, BPoint(where.x - offset.x, where.y - offset.y));
+	BPoint to(where.x - offset.x, where.y - offset.y);
 
+	// One of ours, dragged within the shelf, moves; anything else is a new replicant.
+	void* source;
+	if (message->FindPointer("_drop_source_", &source) == B_OK) {
+		for (Replicant& replicant : fReplicants) {
+			if (replicant.view == source) {
+				_Move(replicant, to);
+				return;
+			}
+		}
+	}
 	BView* view = RebuildReplicant(&archive, &error);
 	if (view == NULL) {
 		report("dropped replicant refused: " + error);
 		return;
 	}
-	_Add(view, std::string());
+	BRect frame = view->Frame();
+	if (!_Place(&frame, to, "dropped replicant refused")) {
+		delete view;
+		return;
+	}
+	_Add(view, frame, std::string());
 	_ReportCount();
 }
 
-void ShelfWindow::_Add(BView* view, std::string file)
+void ShelfWindow::_Move(Replicant& replicant, BPoint to)
 {
+	BRect frame = replicant.view->Frame();
+	if (!_Place(&frame, to, file_name(replicant.file) + " not moved"))
+		return;
+	replicant.view->MoveTo(frame.LeftTop());
+	status_t status = _Store(replicant);
+	if (status != B_OK)
+		report("cannot store the moved replicant (" + DescribeStatus(status) + ")");
+	_UpdateSizeLimits();
+	_ReportPlace(replicant);
+}
+
+void ShelfWindow::_Remove(const void* view)
+{
+	auto it = std::find_if(fReplicants.begin(), fReplicants.end(),
+		[view](const Replicant& replicant) { return replicant.view == view; });
+	if (it == fReplicants.end())
+		return;
+	Replicant gone = *it;
+	fReplicants.erase(it);
+	// Its Clocker and whatever else it runs end with it.
+	gone.view->RemoveSelf();
+	delete gone.view;
+	if (!gone.file.empty()) {
+		status_t status = fStore.Remove(gone.file);
+		if (status != B_OK)
+			report(gone.file + ": cannot forget it (" + DescribeStatus(status) + ")");
+	}
+	_UpdateSizeLimits();
+	_ReportCount();
+}
+
+void ShelfWindow::_Add(BView* view, BRect frame, std::string file)
+{
+	view->MoveTo(frame.LeftTop());
 	fBackground->AddChild(view);
+	if (BDragger* dragger = dragger_of(view))
+		dragger->SetShelf(BMessenger(this));
 	fReplicants.push_back(Replicant{view, std::move(file)});
 	status_t status = _Store(fReplicants.back());
 	if (status != B_OK)
 		report("cannot store the replicant (" + DescribeStatus(status) + ")");
+	_UpdateSizeLimits();
+	_ReportPlace(fReplicants.back());
 }
 
 status_t ShelfWindow::_Store(Replicant& replicant)
@@ -148,6 +245,29 @@ status_t ShelfWindow::_Store(Replicant& replicant)
 	return fStore.Write(archive, &replicant.file);
 }
 
+bool ShelfWindow::_Place(BRect* frame, BPoint to, const std::string& what)
+{
+	frame->OffsetTo(std::round(to.x), std::round(to.y));
+	if (PlaceInside(Bounds(), frame))
+		return true;
+	report(what + ": it is larger than the shelf (" + size_text(*frame) + " on "
+		+ size_text(Bounds()) + ")");
+	return false;
+}
+
+void ShelfWindow::_UpdateSizeLimits()
+{
+	// The desktop is as large as the screen lets it be.
+	if (fDesktop)
+		return;
+	std::vector<BRect> frames;
+	for (const Replicant& replicant : fReplicants)
+		frames.push_back(replicant.view->Frame());
+	BRect needed = NeededBounds(frames);
+	SetSizeLimits(std::max(needed.right, kLeastSide), kMostSide,
+		std::max(needed.bottom, kLeastSide), kMostSide);
+}
+
 void ShelfWindow::_ReportCount()
 {
 	char line[64];
@@ -156,4 +276,12 @@ void ShelfWindow::_ReportCount()
 	printf("morphodrome-shelf: %s\n", line);
 	fflush(stdout);
 	SetTitle((std::string("Shelf: ") + line).c_str());
+}
+
+void ShelfWindow::_ReportPlace(const Replicant& replicant)
+{
+	BPoint at = replicant.view->Frame().LeftTop();
+	printf("morphodrome-shelf: %s at %d,%d\n", file_name(replicant.file).c_str(), (int)at.x,
+		(int)at.y);
+	fflush(stdout);
 }

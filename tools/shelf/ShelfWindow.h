@@ -1,5 +1,7 @@
-/* The shelf's window: replicants dropped on it are rebuilt and shown, and stored so that the
-   next run shows them again. */
+/* The shelf's window: replicants dropped on it are rebuilt and shown wholly inside it, and
+   stored so that the next run shows them again. A replicant's dragger moves it within the
+   shelf, and its menu takes it off. The window keeps its own frame between runs, or covers
+   the desktop. */
 #ifndef SHELF_WINDOW_H
 #define SHELF_WINDOW_H
 
@@ -12,13 +14,16 @@
 
 class ShelfWindow : public BWindow {
 public:
-	ShelfWindow(BRect frame, ShelfStore store);
+	// desktop: the desktop's backdrop (frame only picks the screen; an invalid one is the
+	// main screen); otherwise a window of that frame that the user may resize.
+	ShelfWindow(BRect frame, ShelfStore store, bool desktop);
 
 	// Rebuilds the stored replicants. Call once, with the window locked.
 	void RestoreReplicants();
 	int32 CountReplicants() const { return (int32)fReplicants.size(); }
 
 	virtual void MessageReceived(BMessage* message);
+	virtual void FrameResized(float width, float height);
 	virtual bool QuitRequested();
 
 private:
@@ -28,13 +33,21 @@ private:
 	};
 
 	void _Dropped(BMessage* message);
-	// Takes the view in and shows it; the archive it came from is stored again (file empty:
-	// as a new file).
-	void _Add(BView* view, std::string file);
+	void _Move(Replicant& replicant, BPoint to);
+	void _Remove(const void* view);
+	// Takes the view in at the place given (already inside the shelf) and shows it; its
+	// archive is stored again (file empty: as a new file).
+	void _Add(BView* view, BRect frame, std::string file);
 	status_t _Store(Replicant& replicant);
+	// The frame moved to the point (rounded) and then wholly inside the shelf; false when
+	// it does not fit, with the refusal reported.
+	bool _Place(BRect* frame, BPoint to, const std::string& what);
+	void _UpdateSizeLimits();
 	void _ReportCount();
+	void _ReportPlace(const Replicant& replicant);
 
 	ShelfStore fStore;
+	bool fDesktop;
 	BView* fBackground;
 	std::vector<Replicant> fReplicants;
 };
