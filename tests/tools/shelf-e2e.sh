@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The clock leaves its window: inside an X session (with-x-session.sh), drag the running
-# clock by its dragger onto morphodrome-shelf with real pointer input, check that a second
-# clock runs there, restart the shelf and check that it shows the clock again, then ask the
-# replicant for its About box, which must open in the shelf.
+# The clock leaves its window and lives on the shelf: inside an X session (with-x-session.sh),
+# with real pointer input, drag the running clock by its dragger onto morphodrome-shelf
+# twice, near the shelf's left and top edges (both land wholly inside), move one replicant
+# within the shelf by its dragger, remove the other through its dragger's menu, and resize
+# and move the shelf; after a restart and after SIGTERM the shelf shows all of this again,
+# and the replicant's menu opens its About box in the shelf.
 #   shelf-e2e.sh BUILD_DIR
 set -u
 build=${1:?usage: shelf-e2e.sh BUILD_DIR}
@@ -15,9 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A spool of this test's own: other tests on the machine drag at the same time.
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/data
+export XDG_RUNTIME_DIR=$tmp/runtime
 export MORPHODROME_IMAGE_REGISTRY=$build/image-registry MORPHODROME_DRAG_TRACE=1
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 fail() {
   echo "FAIL: $*"
@@ -35,22 +40,61 @@ wait_for() {
 }
 count_in() { grep -c -- "$2" "$1" 2>/dev/null || true; }
 at_least() { [ "$(count_in "$1" "$2")" -ge "$3" ]; }
+last_count_is() { [ "$(grep -E 'replicants?$' "$1" | tail -n 1)" = "morphodrome-shelf: $2" ]; }
 # The content area's left-top of the window with that exact title, as "X Y".
 origin_of() {
   xwininfo -name "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {if (x != "") print x, y}'
 }
+size_of() {
+  xwininfo -name "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {if (w != "") print w, h}'
+}
 has_window() { [ -n "$(origin_of "$1")" ]; }
+shelf_window() { xdotool search --name "^Shelf: " 2>/dev/null | head -n 1; }
 checksum() { import -window root -crop "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 changes() { local first; first=$(checksum "$1"); wait_for 15 test_differs "$1" "$first"; }
 test_differs() { [ "$(checksum "$1")" != "$2" ]; }
 clockers() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^Clocker$'; }
-has_clockers() { [ "$(clockers "$1")" -ge "$2" ]; }
+has_clockers() { [ "$(clockers "$1")" -eq "$2" ]; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
+# Menus are windows the window manager leaves alone; an About box is one it manages.
+visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
+more_windows() { [ "$(visible_windows "$1")" -gt "$2" ]; }
+managed_windows() { wmctrl -lp | awk -v pid="$1" '$3 == pid' | wc -l; }
+more_managed_windows() { [ "$(managed_windows "$1")" -gt "$2" ]; }
 
 start_shelf() {
-  "$build/morphodrome-shelf" --at 500,300 >"$tmp/shelf$1.log" 2>&1 &
+  "$build/morphodrome-shelf" "${@:2}" >"$tmp/shelf$1.log" 2>&1 &
   shelf=$!
+  log=$tmp/shelf$1.log
   pids+=("$shelf")
+}
+
+# drag SOURCE_LOG FROM_X FROM_Y TO_X TO_Y N: the Nth drag, made in the program that writes
+# SOURCE_LOG, from a dragger to a point of the shelf. Released only once the shelf has
+# accepted it and seen the last move: earlier, the drop would be cancelled or land short.
+drag() {
+  local source=$1 fx=$2 fy=$3 tx=$4 ty=$5 n=$6
+  xdotool mousemove "$fx" "$fy"
+  xdotool mousedown 1
+  wait_for 10 at_least "$source" "drag: armed" "$n" || fail "the press on the dragger started no drag"
+  xdotool mousemove $((fx + 20)) $((fy + 20))
+  wait_for 10 at_least "$source" "drag: started" "$n" || fail "the drag did not start"
+  xdotool mousemove $((tx - 40)) $((ty - 20))
+  xdotool mousemove $((tx - 5)) $((ty - 5))
+  wait_for 20 at_least "$source" "drag: accepted" "$n" || fail "the shelf did not accept the drag"
+  local seen; seen=$(count_in "$log" "drag: over $tx,$ty$")
+  xdotool mousemove "$tx" "$ty"
+  wait_for 20 at_least "$log" "drag: over $tx,$ty$" $((seen + 1)) || fail "the shelf did not see the drag reach $tx,$ty"
+  xdotool mouseup 1
+}
+
+# menu X Y ITEM: a secondary click on the dragger at X,Y, then the menu's ITEMth entry.
+menu() {
+  local before; before=$(visible_windows "$shelf")
+  xdotool mousemove --sync "$1" "$2" click 3
+  wait_for 20 more_windows "$shelf" "$before" || fail "no menu opened at $1,$2"
+  for _ in $(seq "$3"); do xdotool key Down; done
+  xdotool key Return
 }
 
 # The clock, and the empty shelf.
@@ -58,50 +102,70 @@ start_shelf() {
 clock=$!
 pids+=("$clock")
 wait_for 20 has_window "Morphodrome" || fail "the clock's window did not appear"
-start_shelf 1
-wait_for 20 at_least "$tmp/shelf1.log" "0 replicants" 1 || fail "the shelf did not start"
+start_shelf 1 --at 500,300
+wait_for 20 at_least "$log" "0 replicants" 1 || fail "the shelf did not start"
 wait_for 20 has_window "Shelf: 0 replicants" || fail "the shelf's window did not appear"
 read -r cx cy <<<"$(origin_of Morphodrome)"
 read -r sx sy <<<"$(origin_of "Shelf: 0 replicants")"
 
-# Press on the dragger (the view's bottom-right 8 x 8) and drag it onto the shelf.
-xdotool mousemove $((cx + 221)) $((cy + 61))
-xdotool mousedown 1
-wait_for 10 at_least "$tmp/clock.log" "drag: armed" 1 || fail "the press on the dragger started no drag"
-xdotool mousemove $((cx + 241)) $((cy + 81))
-wait_for 10 at_least "$tmp/clock.log" "drag: started" 1 || fail "the drag did not start"
-dropx=$((sx + 300)) dropy=$((sy + 150))
-xdotool mousemove $((dropx - 40)) $((dropy - 20))
-xdotool mousemove $((dropx - 5)) $((dropy - 5))
-# Released before the shelf has accepted, the drag would be cancelled; released before the
-# shelf has seen the last move, the replicant would land where the one before left it.
-wait_for 20 at_least "$tmp/clock.log" "drag: accepted" 1 || fail "the shelf did not accept the drag"
-xdotool mousemove "$dropx" "$dropy"
-wait_for 20 at_least "$tmp/shelf1.log" "drag: over $dropx,$dropy$" 1 || fail "the shelf did not see the drag reach the drop point"
-xdotool mouseup 1
-wait_for 20 at_least "$tmp/shelf1.log" "1 replicant$" 1 || fail "the shelf got no replicant"
+# Dropped by the dragger (the view's bottom-right 8 x 8) near the left edge, then near the
+# top: the clock would stick out by 121 and by 41 pixels, and lands at the edge instead.
+drag "$tmp/clock.log" $((cx + 221)) $((cy + 61)) $((sx + 100)) $((sy + 150)) 1
+wait_for 20 at_least "$log" "replicant-0001 at 0,89$" 1 || fail "the first replicant was not placed inside the shelf"
+drag "$tmp/clock.log" $((cx + 221)) $((cy + 61)) $((sx + 300)) $((sy + 20)) 2
+wait_for 20 at_least "$log" "replicant-0002 at 79,0$" 1 || fail "the second replicant was not placed inside the shelf"
+wait_for 20 last_count_is "$log" "2 replicants" || fail "the shelf does not count two replicants"
 
-# A second clock runs in the shelf: the image's start-up ran there, it has its own Clocker
-# thread and the shelf's pixels keep changing.
-grep -q "^creating x-vnd.korvane-Morphodrome$" "$tmp/shelf1.log" || fail "the clock's start-up did not run in the shelf"
-wait_for 20 has_clockers "$shelf" 1 || fail "no Clocker thread in the shelf"
-changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the replicant does not move"
+# Clocks run in the shelf: the image's start-up ran there, each has its Clocker thread and
+# the pixels keep changing.
+grep -q "^creating x-vnd.korvane-Morphodrome$" "$log" || fail "the clock's start-up did not run in the shelf"
+wait_for 20 has_clockers "$shelf" 2 || fail "not two Clocker threads in the shelf"
+changes "224x64+$sx+$((sy + 89))" || fail "the first replicant does not move"
 has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
 
-# The shelf quits through its window's close and keeps the replicant. Its count is printed
-# before the window's title follows, and the close below finds the window by that title.
-wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not show the replicant"
-wmctrl -i -c "$(xdotool search --name "^Shelf: 1 replicant$" | head -n 1)"
+# The first one moves within the shelf by its dragger: no copy is made.
+drag "$log" $((sx + 221)) $((sy + 150)) $((sx + 400)) $((sy + 280)) 1
+wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the replicant did not move"
+changes "224x64+$((sx + 179))+$((sy + 219))" || fail "the moved replicant does not run"
+has_clockers "$shelf" 2 || fail "moving made a copy: $(clockers "$shelf") Clockers"
+last_count_is "$log" "2 replicants" || fail "moving changed the count"
+
+# The second one goes through its dragger's menu: its Clocker ends, the count follows.
+menu $((sx + 300)) $((sy + 61)) 2
+wait_for 20 last_count_is "$log" "1 replicant" || fail "the replicant was not removed"
+wait_for 20 has_clockers "$shelf" 1 || fail "the removed replicant's Clocker still runs"
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not follow the removal"
+
+# The shelf resizes, but never so small that the moved clock (to 403,283) would stick out.
+window=$(shelf_window)
+xdotool windowsize "$window" 100 100
+wait_for 20 test "$(size_of "Shelf: 1 replicant")" = "404 284" || fail "the shelf's least size is $(size_of "Shelf: 1 replicant")"
+xdotool windowsize "$window" 620 410
+wait_for 20 test "$(size_of "Shelf: 1 replicant")" = "620 410" || fail "the shelf did not grow"
+
+# Closed and started again without a place, it comes back as it was.
+wmctrl -i -c "$window"
 wait_for 20 exited "$shelf" || fail "the shelf did not quit"
 start_shelf 2
-wait_for 20 at_least "$tmp/shelf2.log" "1 replicant$" 1 || fail "the restarted shelf did not rebuild its replicant"
+wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf did not rebuild the moved replicant"
+wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the restarted shelf's window did not appear"
+[ "$(origin_of "Shelf: 1 replicant")" = "$sx $sy" ] || fail "the shelf came back at $(origin_of "Shelf: 1 replicant"), not $sx $sy"
+[ "$(size_of "Shelf: 1 replicant")" = "620 410" ] || fail "the shelf came back $(size_of "Shelf: 1 replicant") large"
 wait_for 20 has_clockers "$shelf" 1 || fail "no Clocker thread in the restarted shelf"
-changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the restored replicant does not move"
+changes "224x64+$((sx + 179))+$((sy + 219))" || fail "the restored replicant does not run"
 
-# A secondary press on the replicant's dragger opens its About box in the shelf.
-windows_before=$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)
-xdotool mousemove --sync "$dropx" "$dropy" click 3
-more_windows() { [ "$(xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | wc -l)" -gt "$windows_before" ]; }
-wait_for 20 more_windows || fail "the replicant's About box did not open in the shelf"
+# The replicant's menu opens its About box in the shelf.
+windows_before=$(managed_windows "$shelf")
+menu $((sx + 400)) $((sy + 280)) 1
+wait_for 20 more_managed_windows "$shelf" "$windows_before" || fail "the replicant's About box did not open in the shelf"
+
+# Moved, then ended by SIGTERM: the next start finds it where it was left.
+xdotool windowmove "$(shelf_window)" 120 90
+wait_for 20 test "$(origin_of "Shelf: 1 replicant")" = "120 90" || fail "the shelf did not move"
+kill -TERM "$shelf"
+wait_for 20 exited "$shelf" || fail "the shelf did not end on SIGTERM"
+start_shelf 3
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf did not start after SIGTERM"
+[ "$(origin_of "Shelf: 1 replicant")" = "120 90" ] || fail "after SIGTERM the shelf came back at $(origin_of "Shelf: 1 replicant")"
 echo "PASS"
