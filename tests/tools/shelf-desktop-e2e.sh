@@ -18,6 +18,8 @@ export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/da
 export XDG_RUNTIME_DIR=$tmp/runtime MORPHODROME_IMAGE_REGISTRY=$build/image-registry
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
 
 fail() {
   echo "FAIL: $*"

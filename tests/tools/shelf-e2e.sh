@@ -23,6 +23,8 @@ export XDG_RUNTIME_DIR=$tmp/runtime
 export MORPHODROME_IMAGE_REGISTRY=$build/image-registry MORPHODROME_DRAG_TRACE=1
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
 
 fail() {
   echo "FAIL: $*"
@@ -56,6 +58,13 @@ test_differs() { [ "$(checksum "$1")" != "$2" ]; }
 clockers() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^Clocker$'; }
 has_clockers() { [ "$(clockers "$1")" -eq "$2" ]; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
+# ended_well PID WHAT: the process has ended with status 0 (no leak in sanitizer builds).
+ended_well() {
+  wait_for 20 exited "$1" || fail "$2 did not end"
+  wait "$1"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$2 ended with status $status"
+}
 # Menus are windows the window manager leaves alone; an About box is one it manages.
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 more_windows() { [ "$(visible_windows "$1")" -gt "$2" ]; }
@@ -145,7 +154,7 @@ wait_for 20 test "$(size_of "Shelf: 1 replicant")" = "620 410" || fail "the shel
 
 # Closed and started again without a place, it comes back as it was.
 wmctrl -i -c "$window"
-wait_for 20 exited "$shelf" || fail "the shelf did not quit"
+ended_well "$shelf" "the shelf closed after a removal"
 start_shelf 2
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf did not rebuild the moved replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
@@ -164,7 +173,7 @@ wait_for 20 more_managed_windows "$shelf" "$windows_before" || fail "the replica
 xdotool windowmove "$(shelf_window)" 120 90
 wait_for 20 test "$(origin_of "Shelf: 1 replicant")" = "120 90" || fail "the shelf did not move"
 kill -TERM "$shelf"
-wait_for 20 exited "$shelf" || fail "the shelf did not end on SIGTERM"
+ended_well "$shelf" "the shelf on SIGTERM"
 start_shelf 3
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf did not start after SIGTERM"
 [ "$(origin_of "Shelf: 1 replicant")" = "120 90" ] || fail "after SIGTERM the shelf came back at $(origin_of "Shelf: 1 replicant")"
