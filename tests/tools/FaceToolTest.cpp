@@ -21,10 +21,11 @@ struct ToolRun {
 	std::string output;
 };
 
-// Runs the tool in UTC with the given arguments, capturing its stdout and stderr.
-ToolRun run_tool(const std::string& arguments)
+// Runs the tool in the time zone (UTC by default) with the given arguments, capturing its
+// stdout and stderr.
+ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
 {
-	std::string command = "TZ=UTC '" FACE_TOOL "' " + arguments + " 2>&1";
+	std::string command = "TZ='" + zone + "' '" FACE_TOOL "' " + arguments + " 2>&1";
 	ToolRun run;
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == NULL)
@@ -99,14 +100,83 @@ TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
 	EXPECT_EQ(help.status, 0);
 	EXPECT_NE(help.output.find("usage: morphodrome-face"), std::string::npos);
 
-	const char* bad[] = {"", "--zoom 0 x.png", "--zoom 17 x.png", "--time 24:00:00 x.png",
-		"--time 12:30 x.png", "--date 2024-13-01 x.png", "--state night x.png",
-		"--frame 11 x.png", "--progress 1.5 x.png", "--frame 1 --progress 0.5 x.png",
-		"--bogus x.png", "a.png b.png", "--color"};
-	for (const char* arguments : bad) {
-		ToolRun run = run_tool(arguments);
-		EXPECT_EQ(run.status, 2) << arguments;
-		EXPECT_NE(run.output.find("usage: morphodrome-face"), std::string::npos) << arguments;
+	struct Bad {
+		const char* arguments;
+		const char* reason;
+	};
+	const Bad bad[] = {
+		{"", "no output file"},
+		{"--zoom 0 x.png", "bad zoom"},
+		{"--zoom 17 x.png", "bad zoom"},
+		{"--zoom +3 x.png", "bad zoom"},
+		{"--zoom ' 3' x.png", "bad zoom"},
+		{"--time 24:00:00 x.png", "bad time: 24:00:00"},
+		{"--time 23:59:60 x.png", "bad time: 23:59:60"},
+		{"--time 12:30 x.png", "bad time: 12:30"},
+		{"--time ' 12:30:00' x.png", "bad time:  12:30:00"},
+		{"--time +12:30:00 x.png", "bad time: +12:30:00"},
+		{"--time 12:-1:00 x.png", "bad time: 12:-1:00"},
+		{"--time 12:30:0x1 x.png", "bad time: 12:30:0x1"},
+		{"--date 2024-13-01 x.png", "bad date: 2024-13-01"},
+		{"--date 2024-02-30 x.png", "bad date: 2024-02-30 does not exist"},
+		{"--date 2023-02-29 x.png", "bad date: 2023-02-29 does not exist"},
+		{"--date 1900-02-29 x.png", "bad date: 1900-02-29 does not exist"},
+		{"--date 2024-04-31 x.png", "bad date: 2024-04-31 does not exist"},
+		{"--date ' 2024-03-05' x.png", "bad date:  2024-03-05"},
+		{"--date +2024-03-05 x.png", "bad date: +2024-03-05"},
+		{"--date 2024-03-+5 x.png", "bad date: 2024-03-+5"},
+		{"--state night x.png", "bad state: night"},
+		{"--frame 11 x.png", "bad frame"},
+		{"--frame +1 x.png", "bad frame"},
+		{"--progress 1.5 x.png", "bad progress: 1.5"},
+		{"--progress ' 0.5' x.png", "bad progress:  0.5"},
+		{"--progress +0.5 x.png", "bad progress: +0.5"},
+		{"--progress 0x1p-1 x.png", "bad progress: 0x1p-1"},
+		{"--progress 5e-1 x.png", "bad progress: 5e-1"},
+		{"--progress . x.png", "bad progress: ."},
+		{"--frame 1 --progress 0.5 x.png", "--frame and --progress exclude each other"},
+		{"--bogus x.png", "unknown option: --bogus"},
+		{"a.png b.png", "more than one output file"},
+		{"--color", "--color needs a value"},
+	};
+	for (const Bad& b : bad) {
+		ToolRun run = run_tool(b.arguments);
+		EXPECT_EQ(run.status, 2) << b.arguments;
+		EXPECT_EQ(run.output.find(std::string("morphodrome-face: ") + b.reason + "\n"), 0u)
+			<< b.arguments << ": " << run.output;
+		EXPECT_NE(run.output.find("usage: morphodrome-face"), std::string::npos) << b.arguments;
+	}
+
+	// A second that the clocks skip at the change to summer time does not exist either.
+	const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+	ToolRun skipped = run_tool("--date 2024-03-31 --time 02:30:00 x.png", kCentralEurope);
+	EXPECT_EQ(skipped.status, 2) << skipped.output;
+	EXPECT_EQ(skipped.output.find("morphodrome-face: bad time: 02:30:00 does not exist on "
+		"2024-03-31 in local time\n"), 0u) << skipped.output;
+}
+
+TEST_F(FaceToolTest, TakesEveryDayThatExistsAndPlainDecimals)
+{
+	struct Good {
+		const char* arguments;
+		const char* zone;
+	};
+	const Good good[] = {
+		{"--date 2024-02-29 --frame 0", "UTC"},
+		{"--date 2000-02-29 --frame 0", "UTC"},
+		{"--date 2023-04-30 --time 23:59:59 --frame 10", "UTC"},
+		{"--time 00:00:00 --progress 1", "UTC"},
+		{"--progress .25", "UTC"},
+		{"--progress 0.", "UTC"},
+		{"--zoom 016 --frame 00", "UTC"},
+		// Either side of the hour the clocks skip.
+		{"--date 2024-03-31 --time 01:59:59 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
+		{"--date 2024-03-31 --time 03:00:00 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
+	};
+	const std::string path = fDirectory + "/good.png";
+	for (const Good& g : good) {
+		ToolRun run = run_tool(std::string(g.arguments) + " '" + path + "'", g.zone);
+		EXPECT_EQ(run.status, 0) << g.arguments << ": " << run.output;
 	}
 }
 

@@ -6,7 +6,6 @@
 #include <Bitmap.h>
 #include <ColorMap.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,15 +42,44 @@ struct Options {
 	std::string output;
 };
 
+// Plain digits only: no sign, no spaces, nothing after.
 bool parse_int(const char* text, int low, int high, int* value)
 {
-	char* end;
-	errno = 0;
-	long number = strtol(text, &end, 10);
-	if (errno != 0 || end == text || *end != '\0' || number < low || number > high)
+	size_t length = strlen(text);
+	if (length == 0 || length > 9 || strspn(text, "0123456789") != length)
+		return false;
+	long number = strtol(text, NULL, 10);
+	if (number < low || number > high)
 		return false;
 	*value = (int)number;
 	return true;
+}
+
+// Digits with at most one decimal point among or after them.
+bool parse_fraction(const char* text, double* value)
+{
+	size_t digits = strspn(text, "0123456789");
+	const char* rest = text + digits;
+	if (*rest == '.') {
+		size_t after = strspn(rest + 1, "0123456789");
+		digits += after;
+		rest += 1 + after;
+	}
+	if (digits == 0 || *rest != '\0')
+		return false;
+	*value = strtod(text, NULL);
+	return true;
+}
+
+bool is_leap_year(int year)
+{
+	return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month)
+{
+	static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+	return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
 }
 
 // Three numbers joined by the separator, each in its range; the whole text must match.
@@ -97,10 +125,14 @@ int parse(int argc, char** argv, Options* options, std::string* error)
 				*error = std::string("bad date: ") + v;
 				return 2;
 			}
+			if (options->day > days_in_month(options->year, options->month)) {
+				*error = std::string("bad date: ") + v + " does not exist";
+				return 2;
+			}
 		} else if (arg == "--time") {
 			if (!value(&v))
 				return 2;
-			const int low[3] = {0, 0, 0}, high[3] = {23, 59, 60};
+			const int low[3] = {0, 0, 0}, high[3] = {23, 59, 59};
 			int* out[3] = {&options->hour, &options->minute, &options->second};
 			if (!parse_triple(v, ':', low, high, out)) {
 				*error = std::string("bad time: ") + v;
@@ -137,10 +169,8 @@ int parse(int argc, char** argv, Options* options, std::string* error)
 		} else if (arg == "--progress") {
 			if (!value(&v))
 				return 2;
-			char* end;
-			errno = 0;
-			double p = strtod(v, &end);
-			if (errno != 0 || end == v || *end != '\0' || !(p >= 0 && p <= 1)) {
+			double p;
+			if (!parse_fraction(v, &p) || !(p >= 0 && p <= 1)) {
 				*error = std::string("bad progress: ") + v;
 				return 2;
 			}
@@ -165,6 +195,27 @@ int parse(int argc, char** argv, Options* options, std::string* error)
 		return 2;
 	}
 	return 0;
+}
+
+// The chosen second in local time; false when the clocks skip it (a daylight saving
+// change), which mktime would quietly move.
+bool local_second(const Options& options, time_t* second)
+{
+	struct tm wanted = {};
+	wanted.tm_year = options.year - 1900;
+	wanted.tm_mon = options.month - 1;
+	wanted.tm_mday = options.day;
+	wanted.tm_hour = options.hour;
+	wanted.tm_min = options.minute;
+	wanted.tm_sec = options.second;
+	wanted.tm_isdst = -1;
+	*second = mktime(&wanted);
+	struct tm shown;
+	if (localtime_r(second, &shown) == NULL)
+		return false;
+	return shown.tm_year == options.year - 1900 && shown.tm_mon == options.month - 1
+		&& shown.tm_mday == options.day && shown.tm_hour == options.hour
+		&& shown.tm_min == options.minute && shown.tm_sec == options.second;
 }
 
 // Appends the back buffer's pixels as the next frame to the right, each scaled by zoom.
@@ -195,20 +246,19 @@ int main(int argc, char** argv)
 		fputs(kUsage, stdout);
 		return 0;
 	}
+	time_t second = 0;
+	if (parsed == 0 && !local_second(options, &second)) {
+		char text[80];
+		snprintf(text, sizeof(text), "bad time: %02d:%02d:%02d does not exist on %04d-%02d-%02d "
+			"in local time", options.hour, options.minute, options.second, options.year,
+			options.month, options.day);
+		error = text;
+		parsed = 2;
+	}
 	if (parsed == 2) {
 		fprintf(stderr, "morphodrome-face: %s\n%s", error.c_str(), kUsage);
 		return 2;
 	}
-
-	struct tm wanted = {};
-	wanted.tm_year = options.year - 1900;
-	wanted.tm_mon = options.month - 1;
-	wanted.tm_mday = options.day;
-	wanted.tm_hour = options.hour;
-	wanted.tm_min = options.minute;
-	wanted.tm_sec = options.second;
-	wanted.tm_isdst = -1;
-	const time_t second = mktime(&wanted);
 
 	// The clock stands still at the chosen second and the sequencer's pause is skipped,
 	// so the ticks walk through exactly the progress values of one second.
