@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  desktop-file-utils
 )
 
 missing=()
