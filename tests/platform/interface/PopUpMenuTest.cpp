@@ -66,14 +66,14 @@ public:
 TEST_F(PopUpMenuTest, AWaitingGoReturnsTheChosenItemAndInvokesIt)
 {
 	auto* window = new BWindow(BRect(10, 10, 109, 59), "Host", B_TITLED_WINDOW, 0);
-	auto* listener = new Listener;
-	window->AddHandler(listener);
+	Listener listener;
+	window->AddHandler(&listener);
 	window->Show();
 
 	BPopUpMenu menu("menu", false, false);
 	auto* first = new BMenuItem("First", new BMessage('frst'));
 	auto* second = new BMenuItem("Second", new BMessage('scnd'));
-	second->SetTarget(listener);
+	second->SetTarget(&listener);
 	menu.AddItem(first);
 	menu.AddItem(second);
 	std::atomic<BMenuItem*> chosen{nullptr};
@@ -92,8 +92,8 @@ TEST_F(PopUpMenuTest, AWaitingGoReturnsTheChosenItemAndInvokesIt)
 	ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
 	asker.join();
 	EXPECT_EQ(chosen, second);
-	ASSERT_TRUE(WaitFor([&] { return listener->recorder.CountOf('scnd') == 1; }));
-	EXPECT_EQ(listener->recorder.Records().at(0).index, 1);
+	ASSERT_TRUE(WaitFor([&] { return listener.recorder.CountOf('scnd') == 1; }));
+	EXPECT_EQ(listener.recorder.Records().at(0).index, 1);
 
 	// Closed without a choice: nothing chosen, nothing sent.
 	returned = false;
@@ -106,21 +106,22 @@ TEST_F(PopUpMenuTest, AWaitingGoReturnsTheChosenItemAndInvokesIt)
 	ASSERT_TRUE(WaitFor([&] { return returned.load(); }));
 	closer.join();
 	EXPECT_EQ(chosen, nullptr);
-	EXPECT_EQ(listener->recorder.Count(), 1u);
+	EXPECT_EQ(listener.recorder.Count(), 1u);
 	ASSERT_TRUE(window->Lock());
+	window->RemoveHandler(&listener);
 	window->Quit();
 }
 
 TEST_F(PopUpMenuTest, AnAsynchronousChoiceStillReachesItsTargetOnceTheMenuIsGone)
 {
 	auto* window = new BWindow(BRect(10, 10, 109, 59), "Host", B_TITLED_WINDOW, 0);
-	auto* listener = new Listener;
-	window->AddHandler(listener);
+	Listener listener;
+	window->AddHandler(&listener);
 	window->Show();
 	{
 		BPopUpMenu menu("menu", false, false);
 		auto* item = new BMenuItem("Only", new BMessage('only'));
-		item->SetTarget(listener);
+		item->SetTarget(&listener);
 		menu.AddItem(item);
 		EXPECT_EQ(nullptr, menu.Go(BPoint(5, 5), true, true, true));
 	}
@@ -128,8 +129,9 @@ TEST_F(PopUpMenuTest, AnAsynchronousChoiceStillReachesItsTargetOnceTheMenuIsGone
 	ASSERT_TRUE(WaitFor([&] { return (shown = ShownMenu()) != nullptr; }));
 	shown->actions().at(0)->trigger();
 	shown->hide();
-	EXPECT_TRUE(WaitFor([&] { return listener->recorder.CountOf('only') == 1; }));
+	EXPECT_TRUE(WaitFor([&] { return listener.recorder.CountOf('only') == 1; }));
 	ASSERT_TRUE(window->Lock());
+	window->RemoveHandler(&listener);
 	window->Quit();
 }
 
@@ -152,8 +154,8 @@ TEST_F(DraggerMenuTest, OffersTheAboutBoxAndInAShelfTheRemoval)
 	auto* dragger = new BDragger(BRect(92, 42, 99, 49), face);
 	face->AddChild(dragger);
 	window->AddChild(face);
-	auto* shelf = new Listener;
-	window->AddHandler(shelf);
+	Listener shelf;
+	window->AddHandler(&shelf);
 	window->Show();
 
 	// In its own window the view is no replicant: the menu only has its About item.
@@ -169,7 +171,7 @@ TEST_F(DraggerMenuTest, OffersTheAboutBoxAndInAShelfTheRemoval)
 
 	ASSERT_TRUE(window->Lock());
 	EXPECT_FALSE(dragger->InShelf());
-	dragger->SetShelf(BMessenger(shelf));
+	dragger->SetShelf(BMessenger(&shelf));
 	EXPECT_TRUE(dragger->InShelf());
 	window->Unlock();
 	PressSecondary(window, BPoint(93, 43));
@@ -177,10 +179,11 @@ TEST_F(DraggerMenuTest, OffersTheAboutBoxAndInAShelfTheRemoval)
 	EXPECT_EQ(Labels(shown), (QStringList{"About face", "Remove Replicant"}));
 	shown->actions().at(1)->trigger();
 	shown->hide();
-	ASSERT_TRUE(WaitFor([&] { return shelf->recorder.CountOf(B_TRASH_TARGET) == 1; }));
-	EXPECT_EQ(shelf->replicant.load(), (void*)face);
+	ASSERT_TRUE(WaitFor([&] { return shelf.recorder.CountOf(B_TRASH_TARGET) == 1; }));
+	EXPECT_EQ(shelf.replicant.load(), (void*)face);
 	EXPECT_EQ(face->recorder.CountOf(B_ABOUT_REQUESTED), 1u);
 	ASSERT_TRUE(window->Lock());
+	window->RemoveHandler(&shelf);
 	window->Quit();
 }
 
