@@ -97,13 +97,19 @@ drag() {
   xdotool mouseup 1
 }
 
-# menu X Y ITEM: a secondary click on the dragger at X,Y, then the menu's ITEMth entry.
+# menu X Y ITEM COUNT: a secondary click on the dragger at X,Y, then a click on the ITEMth of
+# the COUNT entries of the menu that opens. Clicked, not keyed: keys sent before the menu
+# has the keyboard would go elsewhere.
+shown_windows() { xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | sort; }
 menu() {
-  local before; before=$(visible_windows "$shelf")
+  local before; before=$(shown_windows)
   xdotool mousemove --sync "$1" "$2" click 3
-  wait_for 20 more_windows "$shelf" "$before" || fail "no menu opened at $1,$2"
-  for _ in $(seq "$3"); do xdotool key Down; done
-  xdotool key Return
+  new_window() { comm -13 <(echo "$before") <(shown_windows) | head -n 1; }
+  wait_for 20 test -n "$(new_window)" || fail "no menu opened at $1,$2"
+  local x y w h
+  read -r x y w h <<<"$(xwininfo -id "$(new_window)" | awk '/Absolute upper-left X/ {x=$4}
+    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
+  xdotool mousemove --sync $((x + w / 2)) $((y + h * (2 * $3 - 1) / (2 * $4))) click 1
 }
 
 # The clock, and the empty shelf.
@@ -140,7 +146,7 @@ has_clockers "$shelf" 2 || fail "moving made a copy: $(clockers "$shelf") Clocke
 last_count_is "$log" "2 replicants" || fail "moving changed the count"
 
 # The second one goes through its dragger's menu: its Clocker ends, the count follows.
-menu $((sx + 300)) $((sy + 61)) 2
+menu $((sx + 300)) $((sy + 61)) 2 2
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the replicant was not removed"
 wait_for 20 has_clockers "$shelf" 1 || fail "the removed replicant's Clocker still runs"
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not follow the removal"
@@ -166,7 +172,7 @@ changes "224x64+$((sx + 179))+$((sy + 219))" || fail "the restored replicant doe
 
 # The replicant's menu opens its About box in the shelf.
 windows_before=$(managed_windows "$shelf")
-menu $((sx + 400)) $((sy + 280)) 1
+menu $((sx + 400)) $((sy + 280)) 1 2
 wait_for 20 more_managed_windows "$shelf" "$windows_before" || fail "the replicant's About box did not open in the shelf"
 
 # Moved, then ended by SIGTERM: the next start finds it where it was left.

@@ -31,6 +31,16 @@ QMenu* ShownMenu()
 	return nullptr;
 }
 
+// Every menu shown has gone, its widget deleted: none is left to leak.
+bool NoMenus()
+{
+	for (QWidget* widget : QApplication::topLevelWidgets()) {
+		if (qobject_cast<QMenu*>(widget) != nullptr)
+			return false;
+	}
+	return true;
+}
+
 QStringList Labels(QMenu* menu)
 {
 	QStringList labels;
@@ -107,6 +117,7 @@ TEST_F(PopUpMenuTest, AWaitingGoReturnsTheChosenItemAndInvokesIt)
 	closer.join();
 	EXPECT_EQ(chosen, nullptr);
 	EXPECT_EQ(listener.recorder.Count(), 1u);
+	EXPECT_TRUE(WaitFor(NoMenus));
 	ASSERT_TRUE(window->Lock());
 	window->RemoveHandler(&listener);
 	window->Quit();
@@ -130,6 +141,7 @@ TEST_F(PopUpMenuTest, AnAsynchronousChoiceStillReachesItsTargetOnceTheMenuIsGone
 	shown->actions().at(0)->trigger();
 	shown->hide();
 	EXPECT_TRUE(WaitFor([&] { return listener.recorder.CountOf('only') == 1; }));
+	EXPECT_TRUE(WaitFor(NoMenus));
 	ASSERT_TRUE(window->Lock());
 	window->RemoveHandler(&listener);
 	window->Quit();
@@ -167,7 +179,7 @@ TEST_F(DraggerMenuTest, OffersTheAboutBoxAndInAShelfTheRemoval)
 	shown->actions().at(0)->trigger();
 	shown->hide();
 	ASSERT_TRUE(WaitFor([&] { return face->recorder.CountOf(B_ABOUT_REQUESTED) == 1; }));
-	ASSERT_TRUE(WaitFor([] { return ShownMenu() == nullptr; }));
+	ASSERT_TRUE(WaitFor(NoMenus));
 
 	ASSERT_TRUE(window->Lock());
 	EXPECT_FALSE(dragger->InShelf());
@@ -182,6 +194,7 @@ TEST_F(DraggerMenuTest, OffersTheAboutBoxAndInAShelfTheRemoval)
 	ASSERT_TRUE(WaitFor([&] { return shelf.recorder.CountOf(B_TRASH_TARGET) == 1; }));
 	EXPECT_EQ(shelf.replicant.load(), (void*)face);
 	EXPECT_EQ(face->recorder.CountOf(B_ABOUT_REQUESTED), 1u);
+	EXPECT_TRUE(WaitFor(NoMenus));
 	ASSERT_TRUE(window->Lock());
 	window->RemoveHandler(&shelf);
 	window->Quit();
