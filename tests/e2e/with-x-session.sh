@@ -49,4 +49,7 @@ wm_ready || { echo "the window manager did not start on $display" >&2; exit 1; }
 
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# No session bus: Qt's accessibility would otherwise have D-Bus start one by forking, and a
+# fork in a threaded process can hang the child (seen with the address sanitizer).
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 "$@"
