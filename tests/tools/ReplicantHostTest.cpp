@@ -184,7 +184,7 @@ TEST_F(HostTest, RefusesWhatCannotBecomeAView)
 		{"class name of 5,000 characters", [=] {
 			return flatten(clock_archive(longName.c_str()));
 		}, "cannot rebuild replicant " + cutName + " of application/x-vnd.korvane-Morphodrome: "
-			"its class name is no C++ class name (B_BAD_VALUE)", false},
+			"its class name is longer than 256 characters (B_BAD_VALUE)", false},
 		{"signature with a line break", [] {
 			return flatten(clock_archive("MorphodromeView", "application/x\nfake"));
 		}, "cannot rebuild replicant MorphodromeView of application/x?fake: "

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The shelf as the desktop: inside an X session (with-x-session.sh), a panel takes the top of
 # the screen, then morphodrome-shelf --desktop must cover the rest (the window manager's
-# work area), carry the desktop's EWMH hints, and stay below a window that comes later.
+# work area), carry the desktop's EWMH hints, and stay below a window that comes later. Its
+# store holds things that are no replicants: it must say why for each, and show up anyway.
 #   shelf-desktop-e2e.sh BUILD_DIR
 set -u
 build=${1:?usage: shelf-desktop-e2e.sh BUILD_DIR}
 tmp=$(mktemp -d)
 pids=()
+# Killed outright: a process that hangs must not hold the test up.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$tmp"
 }
@@ -51,11 +53,28 @@ panel=$(window_named '^xlogo$')
 xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
 wait_for 20 test "$(work_area)" = "0,40,1280,984" || fail "the window manager kept the work area $(work_area)"
 
+# Named like stored replicants: a FIFO (which must not hang the start), garbage, a directory
+# and a link elsewhere.
+store=$XDG_CONFIG_HOME/morphodrome-desktop
+mkdir -p "$store" "$store/replicant-0003"
+mkfifo "$store/replicant-0001"
+printf 'no archive' >"$store/replicant-0002"
+ln -s /etc/passwd "$store/replicant-0004"
+refusals=(
+  "replicant-0001: not read: it is not a regular file"
+  "replicant-0002: damaged archive: the bytes are not a flattened message (B_NOT_A_MESSAGE)"
+  "replicant-0003: not read: it is not a regular file"
+  "replicant-0004: not read: it is a symbolic link"
+)
+
 "$build/morphodrome-shelf" --desktop >"$tmp/desktop.log" 2>&1 &
 shelf=$!
 pids+=("$shelf")
 wait_for 20 at_least "$tmp/desktop.log" "0 replicants" 1 || fail "the desktop shelf did not start"
 wait_for 20 has_window '^Shelf: 0 replicants$' || fail "the desktop's window did not appear"
+for refusal in "${refusals[@]}"; do
+  grep -qxF "morphodrome-shelf: $store/$refusal" "$tmp/desktop.log" || fail "no refusal: $refusal"
+done
 desktop=$(window_named '^Shelf: 0 replicants$')
 covers_work_area() { [ "$(geometry_of "$desktop")" = "$(work_area)" ]; }
 wait_for 20 covers_work_area || fail "the desktop covers $(geometry_of "$desktop"), not the work area $(work_area)"
@@ -94,8 +113,9 @@ xdotool windowactivate "$desktop" 2>/dev/null
 wait_for 20 stacked_below || fail "activated, the desktop rose: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 
 # SIGTERM ends it as its close box would.
+exited() { ! kill -0 "$1" 2>/dev/null; }
 kill -TERM "$shelf"
-wait_for 20 eval '! kill -0 '"$shelf"' 2>/dev/null' || fail "the desktop did not end on SIGTERM"
+wait_for 20 exited "$shelf" || fail "the desktop did not end on SIGTERM"
 wait "$shelf"
 status=$?
 [ "$status" -eq 0 ] || fail "the desktop ended with status $status"

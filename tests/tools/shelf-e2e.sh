@@ -10,8 +10,9 @@ set -u
 build=${1:?usage: shelf-e2e.sh BUILD_DIR}
 tmp=$(mktemp -d)
 pids=()
+# Killed outright: a process that hangs must not hold the test up.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$tmp"
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +52,10 @@ std::string instantiation_problem(status_t status, const char* className,
 	std::string symbol;
 	switch (status) {
 		case B_BAD_VALUE:
+			if (strlen(className) > BPrivate::kMaxClassNameLength) {
+				return with_code("its class name is longer than "
+					+ std::to_string(BPrivate::kMaxClassNameLength) + " characters", status);
+			}
 			if (!BPrivate::InstantiationSymbol(className, &symbol))
 				return with_code("its class name is no C++ class name", status);
 			if (signature != NULL && !BPrivate::IsValidSignature(signature))
