@@ -51,7 +51,8 @@ pids+=("$!")
 wait_for 20 has_window '^xlogo$' || fail "the panel did not appear"
 panel=$(window_named '^xlogo$')
 xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
-wait_for 20 test "$(work_area)" = "0,40,1280,984" || fail "the window manager kept the work area $(work_area)"
+work_area_is() { [ "$(work_area)" = "$1" ]; }
+wait_for 20 work_area_is "0,40,1280,984" || fail "the window manager kept the work area $(work_area)"
 
 # Named like stored replicants: a FIFO (which must not hang the start), garbage, a directory
 # and a link elsewhere.

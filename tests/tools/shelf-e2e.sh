@@ -52,6 +52,9 @@ size_of() {
   xwininfo -name "$1" 2>/dev/null | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {if (w != "") print w, h}'
 }
 has_window() { [ -n "$(origin_of "$1")" ]; }
+# Asked again at each poll of wait_for.
+size_is() { [ "$(size_of "$1")" = "$2" ]; }
+origin_is() { [ "$(origin_of "$1")" = "$2" ]; }
 shelf_window() { xdotool search --name "^Shelf: " 2>/dev/null | head -n 1; }
 checksum() { import -window root -crop "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
 changes() { local first; first=$(checksum "$1"); wait_for 15 test_differs "$1" "$first"; }
@@ -79,9 +82,30 @@ start_shelf() {
   pids+=("$shelf")
 }
 
+# reach X Y: moves the dragging pointer to X,Y until the shelf reports the drag there; each
+# second without that, a move a pixel away and back. A drag source sends a new position only
+# once the shelf has answered the one before, and drops moves made while it waits; so once
+# the shelf reports X,Y, the source has also had the shelf's yes to an earlier position.
+reach() {
+  reach_x=$1 reach_y=$2
+  reach_seen=$(count_in "$log" "drag: over $reach_x,$reach_y$")
+  next_nudge=$(( $(now_ms) + 1000 ))
+  xdotool mousemove "$reach_x" "$reach_y"
+  wait_for 20 reached_or_nudged
+}
+reached_or_nudged() {
+  at_least "$log" "drag: over $reach_x,$reach_y$" $((reach_seen + 1)) && return 0
+  if [ "$(now_ms)" -ge "$next_nudge" ]; then
+    xdotool mousemove $((reach_x + 1)) "$reach_y"
+    xdotool mousemove "$reach_x" "$reach_y"
+    next_nudge=$(( $(now_ms) + 1000 ))
+  fi
+  return 1
+}
+
 # drag SOURCE_LOG FROM_X FROM_Y TO_X TO_Y N: the Nth drag, made in the program that writes
-# SOURCE_LOG, from a dragger to a point of the shelf. Released only once the shelf has
-# accepted it and seen the last move: earlier, the drop would be cancelled or land short.
+# SOURCE_LOG, from a dragger to a point of the shelf, released once the shelf has seen the
+# drag there: released earlier, the drop would be cancelled or land short.
 drag() {
   local source=$1 fx=$2 fy=$3 tx=$4 ty=$5 n=$6
   xdotool mousemove "$fx" "$fy"
@@ -90,12 +114,10 @@ drag() {
   xdotool mousemove $((fx + 20)) $((fy + 20))
   wait_for 10 at_least "$source" "drag: started" "$n" || fail "the drag did not start"
   xdotool mousemove $((tx - 40)) $((ty - 20))
-  xdotool mousemove $((tx - 5)) $((ty - 5))
-  wait_for 20 at_least "$source" "drag: accepted" "$n" || fail "the shelf did not accept the drag"
-  local seen; seen=$(count_in "$log" "drag: over $tx,$ty$")
-  xdotool mousemove "$tx" "$ty"
-  wait_for 20 at_least "$log" "drag: over $tx,$ty$" $((seen + 1)) || fail "the shelf did not see the drag reach $tx,$ty"
+  reach $((tx - 5)) $((ty - 5)) || fail "the shelf did not see the drag come near $tx,$ty"
+  reach "$tx" "$ty" || fail "the shelf did not see the drag reach $tx,$ty"
   xdotool mouseup 1
+  wait_for 20 at_least "$source" "drag: dropped" "$n" || fail "the drop to $tx,$ty was not taken"
 }
 
 # menu X Y ITEM COUNT: a secondary click on the dragger at X,Y, then a click on the ITEMth of
@@ -106,7 +128,8 @@ menu() {
   local before; before=$(shown_windows)
   xdotool mousemove --sync "$1" "$2" click 3
   new_window() { comm -13 <(echo "$before") <(shown_windows) | head -n 1; }
-  wait_for 20 test -n "$(new_window)" || fail "no menu opened at $1,$2"
+  has_new_window() { [ -n "$(new_window)" ]; }
+  wait_for 20 has_new_window || fail "no menu opened at $1,$2"
   local x y w h
   read -r x y w h <<<"$(xwininfo -id "$(new_window)" | awk '/Absolute upper-left X/ {x=$4}
     /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
@@ -155,9 +178,9 @@ wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf's title does not 
 # The shelf resizes, but never so small that the moved clock (to 403,283) would stick out.
 window=$(shelf_window)
 xdotool windowsize "$window" 100 100
-wait_for 20 test "$(size_of "Shelf: 1 replicant")" = "404 284" || fail "the shelf's least size is $(size_of "Shelf: 1 replicant")"
+wait_for 20 size_is "Shelf: 1 replicant" "404 284" || fail "the shelf's least size is $(size_of "Shelf: 1 replicant")"
 xdotool windowsize "$window" 620 410
-wait_for 20 test "$(size_of "Shelf: 1 replicant")" = "620 410" || fail "the shelf did not grow"
+wait_for 20 size_is "Shelf: 1 replicant" "620 410" || fail "the shelf did not grow: $(size_of "Shelf: 1 replicant")"
 
 # Closed and started again without a place, it comes back as it was.
 wmctrl -i -c "$window"
@@ -178,7 +201,7 @@ wait_for 20 more_managed_windows "$shelf" "$windows_before" || fail "the replica
 
 # Moved, then ended by SIGTERM: the next start finds it where it was left.
 xdotool windowmove "$(shelf_window)" 120 90
-wait_for 20 test "$(origin_of "Shelf: 1 replicant")" = "120 90" || fail "the shelf did not move"
+wait_for 20 origin_is "Shelf: 1 replicant" "120 90" || fail "the shelf did not move: $(origin_of "Shelf: 1 replicant")"
 kill -TERM "$shelf"
 ended_well "$shelf" "the shelf on SIGTERM"
 start_shelf 3
