@@ -298,7 +298,7 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	EXPECT_EQ(program.WaitForExit(kQuit), 1);
 	std::vector<std::string> expected = kStartupLines;
 	expected.push_back("No X display (DISPLAY is not set): the clock needs a desktop. "
-		"build/morphodrome-face renders the face to a PNG without one.");
+		"morphodrome-face renders the face to a PNG without one.");
 	EXPECT_EQ(program.Lines(), expected);
 
 	// A display that does not answer is named.
