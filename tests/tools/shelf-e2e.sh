@@ -2,10 +2,12 @@
 # The clock leaves its window: inside an X session (with-x-session.sh), drag the running
 # clock by its dragger onto morphodrome-shelf with real pointer input, check that a second
 # clock runs there, restart the shelf and check that it shows the clock again, then ask the
-# replicant for its About box, which must open in the shelf.
-#   shelf-e2e.sh BUILD_DIR
+# replicant for its About box, which must open in the shelf. Both programs run with nothing
+# of the environment but the display and a home of their own: the shelf finds the clock's
+# image by itself, in the build tree as in an installed one.
+#   shelf-e2e.sh DIR      (the build tree, or an installed tree's bin/)
 set -u
-build=${1:?usage: shelf-e2e.sh BUILD_DIR}
+bin=${1:?usage: shelf-e2e.sh DIR}
 tmp=$(mktemp -d)
 pids=()
 cleanup() {
@@ -15,9 +17,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/data
-export MORPHODROME_IMAGE_REGISTRY=$build/image-registry MORPHODROME_DRAG_TRACE=1
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -p "$tmp/home"
+# Started in the background only: exec leaves $! the program's own pid. The drag trace is
+# what the steps below wait on.
+run() {
+  exec env -i HOME="$tmp/home" PATH="$PATH" DISPLAY="$DISPLAY" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" \
+    MORPHODROME_DRAG_TRACE=1 "$@"
+}
 
 fail() {
   echo "FAIL: $*"
@@ -48,13 +54,13 @@ has_clockers() { [ "$(clockers "$1")" -ge "$2" ]; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
 
 start_shelf() {
-  "$build/morphodrome-shelf" --at 500,300 >"$tmp/shelf$1.log" 2>&1 &
+  run "$bin/morphodrome-shelf" --at 500,300 >"$tmp/shelf$1.log" 2>&1 &
   shelf=$!
   pids+=("$shelf")
 }
 
 # The clock, and the empty shelf.
-"$build/morphodrome" >"$tmp/clock.log" 2>&1 &
+run "$bin/morphodrome" >"$tmp/clock.log" 2>&1 &
 clock=$!
 pids+=("$clock")
 wait_for 20 has_window "Morphodrome" || fail "the clock's window did not appear"
