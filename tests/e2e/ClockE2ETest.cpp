@@ -309,3 +309,16 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	ASSERT_EQ(lines.size(), 4u);
 	EXPECT_EQ(lines[3].rfind("Cannot reach the X display :999: ", 0), 0u) << lines[3];
 }
+
+// Options of the toolkit reach it: the display named by -display is the one opened, with
+// DISPLAY itself unset, and the clock starts as it always does.
+TEST_F(E2ETest, TheDisplayOptionNamesTheDisplay)
+{
+	std::map<std::string, std::string> env = Environment();
+	env["DISPLAY"] = "";
+	Program program(MORPHODROME_PROGRAM, env, {"-display", getenv("DISPLAY")});
+	std::string window = MainWindow(program);
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	EXPECT_EQ(first_lines(program.Lines(), 3), kStartupLines);
+	EXPECT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+}

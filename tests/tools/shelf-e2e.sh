@@ -93,6 +93,14 @@ grep -q "^creating x-vnd.korvane-Morphodrome$" "$tmp/shelf1.log" || fail "the cl
 wait_for 20 has_clockers "$shelf" 1 || fail "no Clocker thread in the shelf"
 changes "224x64+$((dropx - 221))+$((dropy - 61))" || fail "the replicant does not move"
 has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
+# Both run on the platform and image of the tree under test, whatever else is installed.
+root=$(cd "$bin" && pwd -P)
+[ "$(basename "$root")" = bin ] && root=$(dirname "$root")
+own_libraries() { awk '{print $6}' /proc/"$1"/maps | grep -E '/lib(be|morphodrome)\.so$' | sort -u; }
+for pid in "$clock" "$shelf"; do
+  [ "$(own_libraries "$pid" | grep -c "^$root/")" = 2 ] && [ "$(own_libraries "$pid" | wc -l)" = 2 ] \
+    || fail "process $pid does not run on the tree's own libraries: $(own_libraries "$pid")"
+done
 
 # The shelf quits through its window's close and keeps the replicant. Its count is printed
 # before the window's title follows, and the close below finds the window by that title.
