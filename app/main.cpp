@@ -41,7 +41,7 @@ main(int argc, char** argv)
 		}
 		int32 length = BApplication::ToolkitOptionLength(argv[i]);
 		if (length == 0 || length > argc - i) {
-			fprintf(stderr, "morphodrome: %s %s\n%s", length == 0 ? "unknown option"
+			fprintf(stderr, "morphodrome: %s %s\n%s", length == 0 ? "unknown argument"
 				: "missing value for", argv[i], kUsage);
 			return 2;
 		}

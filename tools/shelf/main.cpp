@@ -47,7 +47,7 @@ int main(int argc, char** argv)
 		}
 		int32 length = BApplication::ToolkitOptionLength(argv[i]);
 		if (length == 0 || length > argc - i) {
-			fprintf(stderr, "morphodrome-shelf: %s %s\n%s", length == 0 ? "unknown option"
+			fprintf(stderr, "morphodrome-shelf: %s %s\n%s", length == 0 ? "unknown argument"
 				: "missing value for", argv[i], kUsage);
 			return 2;
 		}
