@@ -40,11 +40,13 @@ protected:
 
 	std::string Settings() const { return fRoot + "/config"; }
 
-	// No display: a program that went on to start would say so and end with 1.
+	// No display: a program that went on to start would say so and end with 1. Under the
+	// address sanitizer, its note of the leaks it was told to ignore stays out of stderr.
 	std::map<std::string, std::string> Environment() const
 	{
 		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()}, {"DISPLAY", ""},
-			{"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+			{"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""},
+			{"LSAN_OPTIONS", "print_suppressions=0"}};
 	}
 
 	std::string fRoot;
