@@ -64,6 +64,12 @@ desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-
 metainfo=$root/usr/share/metainfo/com.korvane.Morphodrome.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo lacks release $version"
+for size in 16 24 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x$size/apps/com.korvane.Morphodrome.png
+  file -b "$icon" | grep -q "^PNG image data, $size x $size," || fail "$icon: $(file -b "$icon")"
+done
+grep -q '^<svg ' "$root/usr/share/icons/hicolor/scalable/apps/com.korvane.Morphodrome.svg" \
+  || fail "the scalable icon is no SVG"
 for program in "$root"/usr/bin/*; do
   page=$root/usr/share/man/man1/$(basename "$program").1.gz
   [ -f "$page" ] || fail "no manual page for $(basename "$program")"
