@@ -2,10 +2,10 @@
 // halfway through its melt into "10", white on a black tile, as the clock shows it by
 // default. Each run of like pixels becomes a rectangle, so the icon scales as a drawing.
 //   morphodrome-icon OUTPUT.svg
-#include <MorphodromeView.h>
+#include <ClockFace.h>
 
 #include <Bitmap.h>
-#include <Screen.h>
+#include <ColorMap.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,13 +44,13 @@ int main(int argc, char** argv)
 	FaceClock clock;
 	clock.now = [] { return (time_t)0; };
 	clock.sleep = [](bigtime_t) {};
-	MorphodromeView view(BRect(0, 0, 63, 63), kColor, false, false, clock);
-	BScreen screen;
-	view.PaintFace(screen, kFrom, kTo, kProgress);
+	ClockFace clockFace(BRect(0, 0, 63, 63), kColor, false, clock);
+	clockFace.PaintFace(kFrom, kTo, kProgress);
 
-	const BBitmap* face = view.BackBuffer();
+	const BBitmap* face = clockFace.BackBuffer();
 	const uint8* bits = (const uint8*)face->Bits();
-	const uint8 background = view.BackgroundIndex();
+	const uint8 background = clockFace.BackgroundIndex();
+	const rgb_color* colors = system_colors()->color_list;
 	int32 left = face->Width(), top = face->Height(), right = -1, bottom = -1;
 	for (int32 y = 0; y < face->Height(); y++) {
 		for (int32 x = 0; x < face->Width(); x++) {
@@ -94,9 +94,9 @@ int main(int argc, char** argv)
 		"viewBox=\"0 0 %d %d\">\n", kSide, kSide, kSide, kSide);
 	fprintf(file, "<rect x=\"0.5\" y=\"0.5\" width=\"%d\" height=\"%d\" rx=\"%d\" fill=\"%s\" "
 		"stroke=\"%s\"/>\n", kSide - 1, kSide - 1, kCornerRadius,
-		hex(screen.ColorForIndex(background)).c_str(), kRim);
+		hex(colors[background]).c_str(), kRim);
 	for (const auto& [index, path] : paths) {
-		fprintf(file, "<path fill=\"%s\" d=\"%s\"/>\n", hex(screen.ColorForIndex(index)).c_str(),
+		fprintf(file, "<path fill=\"%s\" d=\"%s\"/>\n", hex(colors[index]).c_str(),
 			path.c_str());
 	}
 	fputs("</svg>\n", file);
