@@ -7,10 +7,11 @@
 **   common sets:  <common settings>/_LP_<application>/(libprefs common)/<set name>
 **
 ** The user settings directory is $XDG_CONFIG_HOME (else ~/.config); the common one is
-** $COMMON_SETTINGS_DIRECTORY (else /var/lib/morphodrome). A set file holds a 4-byte size N in
-** the writer's byte order followed by N bytes of flattened message (at most
-** PREF_MAX_SET_SIZE); after a completed save it holds exactly these 4 + N bytes. Bytes after
-** them, which earlier builds left from a longer content, are ignored.
+** $COMMON_SETTINGS_DIRECTORY (else morphodrome in the installation's state directory,
+** /var/lib/morphodrome for the package). A set file holds a 4-byte size N in the writer's
+** byte order followed by N bytes of flattened message (at most PREF_MAX_SET_SIZE); after a
+** completed save it holds exactly these 4 + N bytes. Bytes after them, which earlier builds
+** left from a longer content, are ignored.
 **
 ** Saves are whole or absent. A save first writes a copy of the new content past both the old
 ** and the new end of the file, with a checksummed trailer at the very end, then rewrites the

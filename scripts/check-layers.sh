@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the layers the build rests on: the clock, the application, the preferences store and
-# the tools talk only to the platform's BeOS-named kits, so none of their code includes a
-# toolkit or window-system header; and the platform's public headers (all but *Private.h)
-# neither include one nor name a Qt type. The headers are named one by one: X11's, xcb's and
+# Checks the layers the build rests on: the clock, the application, the preferences store,
+# the tools and the icon's generator (data/) talk only to the platform's BeOS-named kits, so
+# none of their code includes a toolkit or window-system header; and the platform's public
+# headers (all but *Private.h) neither include one nor name a Qt type. The headers are named one by one: X11's, xcb's and
 # fontconfig's sit on the compiler's default path, where linking Qt privately cannot hide them.
 # Usage: check-layers.sh [SOURCE_DIR]; exits 1 and lists every offending line.
 set -euo pipefail
@@ -26,7 +26,7 @@ report() {
 }
 
 sources=()
-for folder in clock app prefs tools; do
+for folder in clock app prefs tools data; do
   [ -d "$folder" ] || continue
   while IFS= read -r -d '' file; do
     sources+=("$file")

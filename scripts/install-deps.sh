@@ -11,7 +11,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
-  desktop-file-utils
+  librsvg2-bin
+  desktop-file-utils appstream man-db groff-base
+  dpkg-dev file lintian strace
 )
 
 missing=()

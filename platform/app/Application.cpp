@@ -7,6 +7,7 @@
 #include "DisplayPrivate.h"
 #include "GuiHandOff.h"
 #include "LooperPrivate.h"
+#include "ToolkitArgumentsPrivate.h"
 #include "WindowPrivate.h"
 
 using namespace BPrivate;
@@ -32,10 +33,6 @@ std::vector<BWindow*> sWindows;
 // Posted work checks it, so that work left over from a deleted application does nothing.
 std::atomic<uint64> sCurrentInstance{0};
 std::atomic<uint64> sNextInstance{1};
-
-// QApplication keeps references to these for its whole life.
-int sArgc = 1;
-char* sArgv[] = {program_invocation_short_name, NULL};
 
 // Sees each key press once, before Qt hands it from the focus widget up to its parents,
 // so that window shortcuts come first.
@@ -85,7 +82,10 @@ void BApplication::_Init(const char* signature, status_t* error)
 		// shared-memory image it has shown; for our small windows, repainted ten times a
 		// second, sending the pixels costs less. The user's own setting wins.
 		setenv("QT_XCB_NO_MITSHM", "1", 0);
-		new QtApplication(sArgc, sArgv);
+		int* argc;
+		char** argv;
+		ToolkitCommandLine(&argc, &argv);
+		new QtApplication(*argc, argv);
 		fOwnsQt = true;
 	}
 	if (QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -1,6 +1,7 @@
 #include "ImageRegistry.h"
 
 #include <Errors.h>
+#include <image.h>
 
 #include <cctype>
 #include <cerrno>
@@ -8,13 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef MORPHODROME_SYSTEM_IMAGE_REGISTRY
-#define MORPHODROME_SYSTEM_IMAGE_REGISTRY "/usr/local/share/morphodrome/images"
-#endif
 
 namespace BPrivate {
 
@@ -80,11 +78,31 @@ bool IsValidSignature(const char* signature)
 	return true;
 }
 
+std::string InstalledImageRegistry()
+{
+	Dl_info where;
+	if (dladdr((void*)&InstalledImageRegistry, &where) == 0 || where.dli_fname == nullptr)
+		return std::string();
+	std::string file = where.dli_fname;
+	// Linked into the program itself, this code goes by the program's argv[0].
+	image_info program;
+	int32 cookie = 0;
+	if ((file.empty() || file[0] != '/') && get_next_image_info(0, &cookie, &program) == B_OK)
+		file = program.name;
+	size_t slash = file.rfind('/');
+	if (file.empty() || file[0] != '/' || slash == std::string::npos)
+		return std::string();
+	return file.substr(0, slash) + "/image-registry";
+}
+
 std::vector<std::string> ImageRegistryDirectories()
 {
 	std::vector<std::string> directories;
 	if (const char* own = getenv("MORPHODROME_IMAGE_REGISTRY"))
 		add_split(directories, own, "");
+	std::string installed = InstalledImageRegistry();
+	if (!installed.empty())
+		directories.push_back(installed);
 
 	const char* dataHome = getenv("XDG_DATA_HOME");
 	if (dataHome != nullptr && dataHome[0] == '/') {
@@ -97,38 +115,48 @@ std::vector<std::string> ImageRegistryDirectories()
 	if (dataDirs == nullptr || dataDirs[0] == '\0')
 		dataDirs = "/usr/local/share:/usr/share";
 	add_split(directories, dataDirs, "/morphodrome/images");
-
-	directories.push_back(MORPHODROME_SYSTEM_IMAGE_REGISTRY);
 	return directories;
+}
+
+status_t FindImageInRegistry(const char* directory, const char* signature, std::string* path)
+{
+	if (directory == nullptr || path == nullptr || !IsValidSignature(signature))
+		return B_BAD_VALUE;
+	std::string entry = std::string(directory) + "/" + entry_name(signature);
+	int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	if (fd < 0)
+		return B_NAME_NOT_FOUND;
+	// One line, no longer than a path can be; anything beyond is not read.
+	char buffer[PATH_MAX + 1];
+	ssize_t length = read(fd, buffer, sizeof(buffer) - 1);
+	close(fd);
+	if (length <= 0)
+		return B_BAD_DATA;
+	buffer[length] = '\0';
+	char* end = strchr(buffer, '\n');
+	if (end == nullptr && length == (ssize_t)sizeof(buffer) - 1)
+		return B_BAD_DATA;
+	if (end != nullptr)
+		*end = '\0';
+	if (buffer[0] == '\0' || strlen(buffer) != (size_t)(end != nullptr ? end - buffer : length))
+		return B_BAD_DATA;
+	// A relative path goes from the entry's own directory, as a symbolic link's does, so
+	// that an installed tree keeps working wherever it is moved.
+	if (buffer[0] == '/')
+		*path = buffer;
+	else
+		*path = entry.substr(0, entry.rfind('/') + 1) + buffer;
+	return B_OK;
 }
 
 status_t FindImageForSignature(const char* signature, std::string* path)
 {
 	if (path == nullptr || !IsValidSignature(signature))
 		return B_BAD_VALUE;
-	std::string name = entry_name(signature);
 	for (const std::string& directory : ImageRegistryDirectories()) {
-		std::string entry = directory + "/" + name;
-		int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-		if (fd < 0)
-			continue;
-		// One line, no longer than a path can be; anything beyond is not read.
-		char buffer[PATH_MAX + 1];
-		ssize_t length = read(fd, buffer, sizeof(buffer) - 1);
-		close(fd);
-		if (length <= 0)
-			return B_BAD_DATA;
-		buffer[length] = '\0';
-		char* end = strchr(buffer, '\n');
-		if (end == nullptr && length == (ssize_t)sizeof(buffer) - 1)
-			return B_BAD_DATA;
-		if (end != nullptr)
-			*end = '\0';
-		if (buffer[0] != '/' || strlen(buffer) != (size_t)(end != nullptr ? end - buffer
-				: length))
-			return B_BAD_DATA;
-		*path = buffer;
-		return B_OK;
+		status_t status = FindImageInRegistry(directory.c_str(), signature, path);
+		if (status != B_NAME_NOT_FOUND)
+			return status;
 	}
 	return B_NAME_NOT_FOUND;
 }

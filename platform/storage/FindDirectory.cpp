@@ -73,7 +73,8 @@ status_t find_directory(directory_which which, BPath* path, bool create, BVolume
 		}
 		case B_COMMON_SETTINGS_DIRECTORY: {
 			const char* common = getenv("COMMON_SETTINGS_DIRECTORY");
-			directory = common != NULL && common[0] != '\0' ? common : "/var/lib/morphodrome";
+			directory = common != NULL && common[0] != '\0' ? common
+				: MORPHODROME_COMMON_SETTINGS_DIRECTORY;
 			break;
 		}
 		default:

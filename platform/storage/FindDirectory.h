@@ -1,5 +1,6 @@
 /* Well-known directories. User settings: $XDG_CONFIG_HOME, else ~/.config. Common settings:
-   $COMMON_SETTINGS_DIRECTORY when set, else /var/lib/morphodrome. */
+   $COMMON_SETTINGS_DIRECTORY when set, else lib/morphodrome in the state directory of the
+   installation the build was configured for (/var/lib/morphodrome for the package). */
 #ifndef _FIND_DIRECTORY_H
 #define _FIND_DIRECTORY_H
 

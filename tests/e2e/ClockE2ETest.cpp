@@ -298,7 +298,7 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	EXPECT_EQ(program.WaitForExit(kQuit), 1);
 	std::vector<std::string> expected = kStartupLines;
 	expected.push_back("No X display (DISPLAY is not set): the clock needs a desktop. "
-		"build/morphodrome-face renders the face to a PNG without one.");
+		"morphodrome-face renders the face to a PNG without one.");
 	EXPECT_EQ(program.Lines(), expected);
 
 	// A display that does not answer is named.
@@ -308,4 +308,17 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	std::vector<std::string> lines = unreachable.Lines();
 	ASSERT_EQ(lines.size(), 4u);
 	EXPECT_EQ(lines[3].rfind("Cannot reach the X display :999: ", 0), 0u) << lines[3];
+}
+
+// Options of the toolkit reach it: the display named by -display is the one opened, with
+// DISPLAY itself unset, and the clock starts as it always does.
+TEST_F(E2ETest, TheDisplayOptionNamesTheDisplay)
+{
+	std::map<std::string, std::string> env = Environment();
+	env["DISPLAY"] = "";
+	Program program(MORPHODROME_PROGRAM, env, {"-display", getenv("DISPLAY")});
+	std::string window = MainWindow(program);
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	EXPECT_EQ(first_lines(program.Lines(), 3), kStartupLines);
+	EXPECT_EQ(CloseAndWait(program, window), 0) << program.Errors();
 }

@@ -84,7 +84,8 @@ run_tool(const std::vector<std::string>& argv, int* status)
 	return output;
 }
 
-Program::Program(const std::string& path, const std::map<std::string, std::string>& env)
+Program::Program(const std::string& path, const std::map<std::string, std::string>& env,
+	const std::vector<std::string>& arguments)
 	:
 	fPid(-1),
 	fEnded(false),
@@ -102,6 +103,9 @@ Program::Program(const std::string& path, const std::map<std::string, std::strin
 			entries.push_back(name + "=" + value);
 	}
 	std::vector<char*> envp = c_argv(entries);
+	std::vector<std::string> words = {path};
+	words.insert(words.end(), arguments.begin(), arguments.end());
+	std::vector<char*> argv = c_argv(words);
 	int out[2], err[2];
 	if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
 		return;
@@ -113,8 +117,7 @@ Program::Program(const std::string& path, const std::map<std::string, std::strin
 		close(out[1]);
 		close(err[0]);
 		close(err[1]);
-		char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-		execve(path.c_str(), argv, envp.data());
+		execve(path.c_str(), argv.data(), envp.data());
 		_exit(127);
 	}
 	close(out[1]);

@@ -24,10 +24,11 @@ bool wait_until(const std::function<bool()>& condition, milliseconds deadline);
 std::string run_tool(const std::vector<std::string>& argv, int* status = nullptr);
 
 // The program under test, started with the given environment changes (an empty value
-// removes the variable). Standard output is collected line by line.
+// removes the variable) and arguments. Standard output is collected line by line.
 class Program {
 public:
-	Program(const std::string& path, const std::map<std::string, std::string>& env);
+	Program(const std::string& path, const std::map<std::string, std::string>& env,
+		const std::vector<std::string>& arguments = {});
 	~Program();
 
 	pid_t Pid() const { return fPid; }

@@ -4,10 +4,12 @@
 # twice, near the shelf's left and top edges (both land wholly inside), move one replicant
 # within the shelf by its dragger, remove the other through its dragger's menu, and resize
 # and move the shelf; after a restart and after SIGTERM the shelf shows all of this again,
-# and the replicant's menu opens its About box in the shelf.
-#   shelf-e2e.sh BUILD_DIR
+# and the replicant's menu opens its About box in the shelf. Both programs run with nothing
+# of the environment but the display and a home of their own: the shelf finds the clock's
+# image by itself, in the build tree as in an installed one.
+#   shelf-e2e.sh DIR      (the build tree, or an installed tree's bin/)
 set -u
-build=${1:?usage: shelf-e2e.sh BUILD_DIR}
+bin=${1:?usage: shelf-e2e.sh DIR}
 tmp=$(mktemp -d)
 pids=()
 # Killed outright: a process that hangs must not hold the test up.
@@ -18,14 +20,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A spool of this test's own: other tests on the machine drag at the same time.
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/data
-export XDG_RUNTIME_DIR=$tmp/runtime
-export MORPHODROME_IMAGE_REGISTRY=$build/image-registry MORPHODROME_DRAG_TRACE=1
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# A home and a spool of this test's own: other tests on the machine drag at the same time.
+mkdir -p "$tmp/home"
+mkdir -m 0700 "$tmp/runtime"
 # Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
+lsan_options="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
+# Started in the background only: exec leaves $! the program's own pid. The drag trace is
+# what the steps below wait on.
+run() {
+  exec env -i HOME="$tmp/home" PATH="$PATH" DISPLAY="$DISPLAY" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" \
+    XDG_RUNTIME_DIR="$tmp/runtime" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" \
+    LSAN_OPTIONS="$lsan_options" MORPHODROME_DRAG_TRACE=1 "$@"
+}
 
 fail() {
   echo "FAIL: $*"
@@ -76,7 +82,7 @@ managed_windows() { wmctrl -lp | awk -v pid="$1" '$3 == pid' | wc -l; }
 more_managed_windows() { [ "$(managed_windows "$1")" -gt "$2" ]; }
 
 start_shelf() {
-  "$build/morphodrome-shelf" "${@:2}" >"$tmp/shelf$1.log" 2>&1 &
+  run "$bin/morphodrome-shelf" "${@:2}" >"$tmp/shelf$1.log" 2>&1 &
   shelf=$!
   log=$tmp/shelf$1.log
   pids+=("$shelf")
@@ -137,7 +143,7 @@ menu() {
 }
 
 # The clock, and the empty shelf.
-"$build/morphodrome" >"$tmp/clock.log" 2>&1 &
+run "$bin/morphodrome" >"$tmp/clock.log" 2>&1 &
 clock=$!
 pids+=("$clock")
 wait_for 20 has_window "Morphodrome" || fail "the clock's window did not appear"
@@ -161,6 +167,14 @@ grep -q "^creating x-vnd.korvane-Morphodrome$" "$log" || fail "the clock's start
 wait_for 20 has_clockers "$shelf" 2 || fail "not two Clocker threads in the shelf"
 changes "224x64+$sx+$((sy + 89))" || fail "the first replicant does not move"
 has_clockers "$clock" 1 || fail "the clock lost its own Clocker"
+# Both run on the platform and image of the tree under test, whatever else is installed.
+root=$(cd "$bin" && pwd -P)
+[ "$(basename "$root")" = bin ] && root=$(dirname "$root")
+own_libraries() { awk '{print $6}' /proc/"$1"/maps | grep -E '/lib(be|morphodrome)\.so$' | sort -u; }
+for pid in "$clock" "$shelf"; do
+  [ "$(own_libraries "$pid" | grep -c "^$root/")" = 2 ] && [ "$(own_libraries "$pid" | wc -l)" = 2 ] \
+    || fail "process $pid does not run on the tree's own libraries: $(own_libraries "$pid")"
+done
 
 # The first one moves within the shelf by its dragger: no copy is made.
 drag "$log" $((sx + 221)) $((sy + 150)) $((sx + 400)) $((sy + 280)) 1

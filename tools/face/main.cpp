@@ -27,7 +27,8 @@ const char kUsage[] =
 	"  --zoom N            scale each pixel to N x N, 1 to 16 (default 1)\n"
 	"  --frame K           only frame K of the second, 0 to 10\n"
 	"  --progress P        only one frame, at progress P from 0 to 1\n"
-	"  --help              show this text\n";
+	"  --help              show this text\n"
+	"  --version           show the version\n";
 
 struct Options {
 	int year = 2024, month = 3, day = 5;
@@ -98,7 +99,8 @@ bool parse_triple(const char* text, char separator, const int low[3], const int 
 	return true;
 }
 
-// 0 on success, 1 for --help, 2 for bad arguments (with the reason in *error).
+// 0 on success, 1 for --help, 2 for bad arguments (with the reason in *error), 3 for
+// --version.
 int parse(int argc, char** argv, Options* options, std::string* error)
 {
 	for (int i = 1; i < argc; i++) {
@@ -114,6 +116,8 @@ int parse(int argc, char** argv, Options* options, std::string* error)
 		const char* v = NULL;
 		if (arg == "--help" || arg == "-h") {
 			return 1;
+		} else if (arg == "--version") {
+			return 3;
 		} else if (arg == "--12" || arg == "--24") {
 			options->armyTime = arg == "--24";
 		} else if (arg == "--date") {
@@ -244,6 +248,10 @@ int main(int argc, char** argv)
 	int parsed = parse(argc, argv, &options, &error);
 	if (parsed == 1) {
 		fputs(kUsage, stdout);
+		return 0;
+	}
+	if (parsed == 3) {
+		printf("morphodrome-face %s\n", MORPHODROME_VERSION);
 		return 0;
 	}
 	time_t second = 0;

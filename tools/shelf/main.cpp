@@ -1,6 +1,5 @@
 // morphodrome-shelf: a window that takes replicants dropped on it, shows them and keeps them
 // across its restarts, as a desktop shelf does; or, with --desktop, the desktop itself.
-//   morphodrome-shelf [--at X,Y] [--desktop]
 #include "QuitOnSignal.h"
 #include "ShelfStore.h"
 #include "ShelfWindow.h"
@@ -12,7 +11,19 @@
 
 namespace {
 
-const char kUsage[] = "usage: morphodrome-shelf [--at X,Y] [--desktop]\n";
+const char kUsage[] =
+	"usage: morphodrome-shelf [--at X,Y] [--desktop] [--help] [--version] [toolkit options]\n"
+	"Shows a shelf that takes replicants, such as the clock dragged out of morphodrome by\n"
+	"its dragger, and keeps them across its restarts.\n"
+	"\n"
+	"  --at X,Y    place the shelf's left-top corner at X,Y on the screen (default 400,300, or\n"
+	"              where it was last); with --desktop, the screen that holds X,Y\n"
+	"  --desktop   be the desktop: cover the work area, below every other window\n"
+	"  --help      show this text\n"
+	"  --version   show the version\n"
+	"\n"
+	"Options of the toolkit and of session managers, such as -display NAME or -session ID,\n"
+	"go on to the toolkit.\n";
 
 }  // namespace
 
@@ -24,8 +35,19 @@ int main(int argc, char** argv)
 	float x = 400;
 	float y = 300;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--at") == 0 && i + 1 < argc
-			&& sscanf(argv[i + 1], "%f,%f", &x, &y) == 2) {
+		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+			fputs(kUsage, stdout);
+			return 0;
+		}
+		if (strcmp(argv[i], "--version") == 0) {
+			printf("morphodrome-shelf %s\n", MORPHODROME_VERSION);
+			return 0;
+		}
+		if (strcmp(argv[i], "--at") == 0) {
+			if (i + 1 >= argc || sscanf(argv[i + 1], "%f,%f", &x, &y) != 2) {
+				fprintf(stderr, "morphodrome-shelf: --at needs X,Y\n%s", kUsage);
+				return 2;
+			}
 			at = true;
 			i++;
 			continue;
@@ -34,9 +56,15 @@ int main(int argc, char** argv)
 			desktop = true;
 			continue;
 		}
-		fputs(kUsage, stderr);
-		return 2;
+		int32 length = BApplication::ToolkitOptionLength(argv[i]);
+		if (length == 0 || length > argc - i) {
+			fprintf(stderr, "morphodrome-shelf: %s %s\n%s", length == 0 ? "unknown argument"
+				: "missing value for", argv[i], kUsage);
+			return 2;
+		}
+		i += length - 1;
 	}
+	BApplication::SetToolkitArguments(argc, argv);
 	if (!BApplication::DisplayAvailable()) {
 		fprintf(stderr, "morphodrome-shelf: no display to show the shelf on\n");
 		return 1;

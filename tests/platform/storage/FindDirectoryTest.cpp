@@ -72,7 +72,9 @@ TEST(FindDirectory, ChoosesTheDirectoryFromTheEnvironment)
 		{B_USER_SETTINGS_DIRECTORY, home.c_str(), "relative/config", NULL, home + "/.config"},
 		{B_USER_SETTINGS_DIRECTORY, home.c_str(), "", NULL, home + "/.config"},
 		{B_COMMON_SETTINGS_DIRECTORY, home.c_str(), config.c_str(), common.c_str(), common},
-		{B_COMMON_SETTINGS_DIRECTORY, home.c_str(), NULL, NULL, "/var/lib/morphodrome"},
+		// The configured installation's state directory.
+		{B_COMMON_SETTINGS_DIRECTORY, home.c_str(), NULL, NULL,
+			CONFIGURED_STATE_DIRECTORY "/lib/morphodrome"},
 	};
 	for (const Case& c : cases) {
 		ScopedEnv h("HOME", c.home);

@@ -1,0 +1,39 @@
+# Checks shared by the install and package tests, on an installed tree: sourced, with
+# fail() defined by the caller.
+
+# The files of the tree under PREFIX_DIR, relative to it, against installed-files.txt with
+# LIBDIR replaced.
+check_files() {
+  local prefix=$1 libdir=$2 here
+  here=$(dirname "${BASH_SOURCE[0]}")
+  diff <(sed "s|^LIBDIR/|$libdir/|" "$here/installed-files.txt" | sort) \
+    <(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) \
+    || fail "the files under $prefix are not the ones to install (- missing, + extra)"
+}
+
+# Every library search path of the tree's programs and libraries is relative to the file
+# itself, so that the tree runs wherever it lies.
+check_search_paths() {
+  local root=$1 file paths
+  while IFS= read -r file; do
+    readelf -h "$file" >/dev/null 2>&1 || continue
+    readelf -d "$file" | grep -q '(RPATH)' && fail "$file has an RPATH"
+    paths=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    for path in ${paths//:/ }; do
+      [[ $path == '$ORIGIN'* ]] || fail "$file searches $path"
+    done
+  done < <(find "$root" -type f)
+}
+
+# The programs of the tree at ROOT/bin answer, and the face tool renders a face.
+check_programs_run() {
+  local bin=$1/bin version=$2 scratch=$3 program
+  for program in morphodrome morphodrome-shelf morphodrome-face; do
+    [ "$(env -i "$bin/$program" --version)" = "$program $version" ] \
+      || fail "$bin/$program --version"
+  done
+  env -i "$bin/morphodrome-face" --time 09:59:59 --frame 5 "$scratch/face.png" \
+    || fail "the face tool did not render"
+  file -b "$scratch/face.png" | grep -q '^PNG image data, 225 x 65' \
+    || fail "the face tool wrote no 225 x 65 PNG: $(file -b "$scratch/face.png")"
+}
