@@ -97,18 +97,40 @@ remove_empty_parents(const PrefSet* set)
 	}
 }
 
+// Whether the name in the directory still names the file open at fd.
+bool
+name_is_file(int directory, const char* name, int fd)
+{
+	struct stat opened;
+	struct stat named;
+	return fstat(fd, &opened) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+		&& named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // Removes a regular file once no transaction holds it, so that no save of another
-// process lands in it after it is gone.
+// process lands in it after it is gone. While this waited, another removal may have taken
+// the file and another opening made a new one under the name: the lock is then taken again
+// on that one, which must not be removed from under its holder.
 status_t
 remove_file_when_unlocked(int directory, const char* name)
 {
-	int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-	if (fd >= 0)
+	while (true) {
+		int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+		if (fd < 0) {
+			// Gone meanwhile; or what cannot be opened, which no transaction of ours holds.
+			if (errno == ENOENT)
+				return B_OK;
+			return unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
+		}
 		wait_for_file_lock(fd);
-	status_t status = unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
-	if (fd >= 0)
+		if (!name_is_file(directory, name, fd)) {
+			close(fd);
+			continue;
+		}
+		status_t status = unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
 		close(fd);
-	return status;
+		return status;
+	}
 }
 
 // clear_directory on an open directory, which it closes; pathLength is the length of the
