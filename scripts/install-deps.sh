@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
+  dbus at-spi2-core python3-pyatspi
 )
 
 missing=()
