@@ -2,6 +2,7 @@
 // AlertPeer.cpp.
 #include <Alert.h>
 
+#include <AppDefs.h>
 #include <Invoker.h>
 #include <Message.h>
 #include <TextView.h>
@@ -66,6 +67,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0,
 		fButtons.push_back(button);
 		background->AddChild(button);
 	}
+	// No close box, but the keyboard's close is there.
+	AddShortcut('W', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED));
 }
 
 BAlert::~BAlert()
@@ -116,6 +119,32 @@ status_t BAlert::Go(BInvoker* invoker)
 	Show();
 	Unlock();
 	return B_OK;
+}
+
+void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	if (message->what == B_KEY_DOWN) {
+		int32 button = _ButtonForKey(message);
+		if (button >= 0) {
+			_Answer(button);
+			return;
+		}
+	}
+	BWindow::DispatchMessage(message, handler);
+}
+
+int32 BAlert::_ButtonForKey(BMessage* keyDown) const
+{
+	const char* bytes = keyDown->FindString("bytes");
+	int32 modifiers = keyDown->FindInt32("modifiers");
+	if (fButtons.empty() || bytes == NULL || bytes[0] == '\0' || bytes[1] != '\0'
+		|| (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return -1;
+	if (bytes[0] == B_ENTER)
+		return (int32)fButtons.size() - 1;
+	if (bytes[0] == B_ESCAPE)
+		return 0;
+	return -1;
 }
 
 void BAlert::MessageReceived(BMessage* message)

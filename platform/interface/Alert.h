@@ -28,7 +28,9 @@ enum alert_type {
 
 class BAlert : public BWindow {
 public:
-	// Buttons left to right; the last is the default.
+	// Buttons left to right; the last is the default, which Enter presses, and Escape
+	// presses the first. Command+W closes the box without an answer, as the application's
+	// quit does.
 	BAlert(const char* title, const char* text, const char* button0,
 		const char* button1 = NULL, const char* button2 = NULL,
 		button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
@@ -48,6 +50,7 @@ public:
 	// alert deletes itself and the invoker. invoker may be NULL.
 	status_t Go(BInvoker* invoker);
 
+	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 	virtual void MessageReceived(BMessage* message);
 	virtual bool QuitRequested();
 
@@ -55,6 +58,8 @@ private:
 	struct Result;
 
 	void _Answer(int32 which);
+	// The button that Enter or Escape presses, or -1 for another key.
+	int32 _ButtonForKey(BMessage* keyDown) const;
 
 	BTextView* fTextView;
 	std::vector<BView*> fButtons;

@@ -48,6 +48,13 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
 	fLink->CreateWidget(fTitle, type, flags, frame, fWorkspaces == B_ALL_WORKSPACES);
 	BApplication::_AddWindow(this);
+
+	// The platform's own: Command+Q asks the application to quit, Command+W closes the
+	// window as its close box does.
+	if (be_app != NULL)
+		AddShortcut('Q', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), be_app);
+	if ((flags & B_NOT_CLOSABLE) == 0)
+		AddShortcut('W', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED));
 }
 
 BWindow::~BWindow()

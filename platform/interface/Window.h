@@ -64,6 +64,13 @@ enum {
 	B_MENU_KEY = 0x00000080
 };
 
+// The bytes of B_KEY_DOWN for keys that are not characters.
+enum {
+	B_ENTER = 0x0a,
+	B_RETURN = 0x0a,
+	B_ESCAPE = 0x1b
+};
+
 class BWindow : public BLooper {
 public:
 	// Any thread, after the application exists. The window starts hidden and locked by the
@@ -129,7 +136,10 @@ public:
 
 	// key is a character, matched without regard to case; B_COMMAND_KEY is implied and
 	// other modifiers must match. The window takes the message and, when the keys are
-	// pressed, posts a copy to target (NULL: the window itself).
+	// pressed, posts a copy to target (NULL: the window itself), also when target is a
+	// handler of another looper. Every window starts with Command+Q (B_QUIT_REQUESTED to
+	// the application) and, unless it is B_NOT_CLOSABLE, Command+W (B_QUIT_REQUESTED to
+	// itself).
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target);
 	void RemoveShortcut(uint32 key, uint32 modifiers);

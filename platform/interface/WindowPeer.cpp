@@ -72,6 +72,9 @@ public:
 		uint32 modifiers = ModifiersFrom(event->modifiers());
 		uint32 key = 0;
 		QString text = event->text();
+		// Both return keys give the platform's B_ENTER, not the carriage return X sends.
+		if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+			text = QStringLiteral("\n");
 		if (event->key() >= Qt::Key_Space && event->key() <= Qt::Key_AsciiTilde)
 			key = FoldShortcutKey((uint32)event->key());
 		else if (!text.isEmpty())

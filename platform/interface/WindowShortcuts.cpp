@@ -3,6 +3,7 @@
 #include <Window.h>
 
 #include <Message.h>
+#include <Messenger.h>
 
 #include "WindowPrivate.h"
 
@@ -94,7 +95,12 @@ bool BWindow::_HandleShortcut(BMessage* message)
 	for (Shortcut& shortcut : fShortcuts) {
 		if (shortcut.key == BPrivate::FoldShortcutKey((uint32)key)
 			&& (shortcut.modifiers & kShortcutModifiers) == ((uint32)modifiers & kShortcutModifiers)) {
-			PostUnchecked(shortcut.message, shortcut.target != NULL ? shortcut.target : this);
+			BHandler* target = shortcut.target != NULL ? shortcut.target : this;
+			// A handler of another looper (the application, for Command+Q) gets it there.
+			if (target->Looper() == this)
+				PostUnchecked(shortcut.message, target);
+			else
+				BMessenger(target).SendMessage(shortcut.message);
 			return true;
 		}
 	}

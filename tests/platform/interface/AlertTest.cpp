@@ -196,6 +196,61 @@ TEST_F(AlertTest, GoWaitsForTheButton)
 	EXPECT_EQ(result, 1);
 }
 
+// Presses the keys in the alert's window once it is shown.
+void PressWhenShown(const char* title, Qt::Key key, Qt::KeyboardModifiers modifiers,
+	const char* text)
+{
+	auto* timer = new QTimer;
+	QObject::connect(timer, &QTimer::timeout, timer, [=] {
+		QWidget* window = WidgetTitled(title);
+		if (window == nullptr || !window->isVisible())
+			return;
+		QWidget* receiver = QApplication::focusWidget() != nullptr
+			&& QApplication::focusWidget()->window() == window ? QApplication::focusWidget() : window;
+		QKeyEvent event(QEvent::KeyPress, key, modifiers, QString::fromLatin1(text));
+		QApplication::sendEvent(receiver, &event);
+		timer->deleteLater();
+	});
+	timer->start(5);
+}
+
+TEST_F(AlertTest, EnterPressesTheDefaultButtonAndEscapeTheFirst)
+{
+	struct Case {
+		Qt::Key key;
+		Qt::KeyboardModifiers modifiers;
+		const char* text;
+		int32 answer;
+	} cases[] = {
+		{Qt::Key_Return, Qt::NoModifier, "\r", 2},
+		{Qt::Key_Enter, Qt::KeypadModifier, "\r", 2},
+		{Qt::Key_Escape, Qt::NoModifier, "\x1b", 0},
+		// Closed without a button.
+		{Qt::Key_W, Qt::ControlModifier, "\x17", -1},
+		// Command+Q is the application's; the box goes with the application's quit.
+		{Qt::Key_Q, Qt::ControlModifier, "\x11", -1},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.key);
+		Recorder recorder;
+		auto* target = new Target(&recorder);
+		target->Run();
+		auto* alert = new BAlert("Keys", "Which one?", "One", "Two", "Three");
+		BMessenger alertMessenger(alert);
+		ASSERT_EQ(alert->Go(new BInvoker(new BMessage('answ'), target)), B_OK);
+		PressWhenShown("Keys", c.key, c.modifiers, c.text);
+		ASSERT_TRUE(WaitFor([&] { return !alertMessenger.IsValid(); }));
+		BMessenger(target).SendMessage('sync');
+		ASSERT_TRUE(WaitFor([&] { return recorder.CountOf('sync') == 1; }));
+		if (c.answer >= 0)
+			EXPECT_EQ(target->Which(), (std::vector<int32>{c.answer, -99}));
+		else
+			EXPECT_EQ(target->Which(), std::vector<int32>{-99});
+		target->Lock();
+		target->Quit();
+	}
+}
+
 class Face : public BView {
 public:
 	Face(BRect frame) : BView(frame, "face", B_FOLLOW_NONE, B_WILL_DRAW), bitmap(frame.OffsetToCopy(0, 0), B_CMAP8)

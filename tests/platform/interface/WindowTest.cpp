@@ -271,7 +271,7 @@ TEST_F(WindowTest, CommandShortcutDeliversItsMessageToTheWindow)
 	Recorder recorder;
 	auto* window = new TestWindow(BRect(0, 0, 99, 99), "Keys", &recorder);
 	window->AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
-	window->AddShortcut('q', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage('shfq'));
+	window->AddShortcut('e', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage('shfe'));
 	EXPECT_TRUE(window->HasShortcut('a', 0));
 	window->Show();
 	QWidget* widget = nullptr;
@@ -288,8 +288,8 @@ TEST_F(WindowTest, CommandShortcutDeliversItsMessageToTheWindow)
 		{Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "\x01", 0},
 		{Qt::Key_A, Qt::NoModifier, "a", 0},
 		{Qt::Key_A, Qt::AltModifier, "a", 0},
-		{Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier, "\x11", 'shfq'},
-		{Qt::Key_Q, Qt::ControlModifier, "\x11", 0},
+		{Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, "\x05", 'shfe'},
+		{Qt::Key_E, Qt::ControlModifier, "\x05", 0},
 	};
 	for (const Press& press : presses) {
 		SCOPED_TRACE(press.key);
@@ -315,6 +315,47 @@ TEST_F(WindowTest, CommandShortcutDeliversItsMessageToTheWindow)
 		}
 	}
 	Close(window);
+}
+
+TEST_F(WindowTest, CommandWClosesTheWindowAndCommandQAsksTheApplication)
+{
+	Recorder closable, fixed;
+	auto* window = new TestWindow(BRect(0, 0, 99, 99), "Closable", &closable);
+	auto* other = new TestWindow(BRect(0, 0, 99, 99), "Fixed", &fixed, B_NOT_CLOSABLE);
+	window->Show();
+	other->Show();
+	EXPECT_TRUE(window->HasShortcut('q', 0));
+	EXPECT_TRUE(window->HasShortcut('w', 0));
+	EXPECT_FALSE(other->HasShortcut('w', 0));
+	QWidget* widget = nullptr;
+	QWidget* otherWidget = nullptr;
+	ASSERT_TRUE(WaitFor([&] {
+		return (widget = WidgetTitled("Closable")) != nullptr
+			&& (otherWidget = WidgetTitled("Fixed")) != nullptr;
+	}));
+	BMessenger messenger(window), otherMessenger(other);
+	auto press = [](QWidget* target, Qt::Key key, const char* text) {
+		QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(text));
+		QApplication::sendEvent(target, &event);
+	};
+
+	// A window that cannot be closed keeps Command+W for itself.
+	press(otherWidget, Qt::Key_W, "\x17");
+	ASSERT_TRUE(Settle(other, &fixed));
+	EXPECT_EQ(fixed.CountOf(B_QUIT_REQUESTED), 0u);
+
+	// Command+W: the window is asked on its own thread, as by its close box.
+	press(widget, Qt::Key_W, "\x17");
+	ASSERT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+	ASSERT_EQ(closable.CountOf(B_QUIT_REQUESTED), 1u);
+	EXPECT_EQ(closable.Records().back().thread, window->Thread());
+	EXPECT_TRUE(otherMessenger.IsValid());
+
+	// Command+Q: the application is asked, which asks each window on its own thread.
+	press(otherWidget, Qt::Key_Q, "\x11");
+	ASSERT_TRUE(WaitFor([&] { return !otherMessenger.IsValid(); }));
+	ASSERT_EQ(fixed.CountOf(B_QUIT_REQUESTED), 1u);
+	EXPECT_EQ(fixed.Records().back().thread, find_thread(NULL));
 }
 
 TEST_F(WindowTest, DrawBitmapShowsTheColourMapEntriesWithoutRedrawing)
