@@ -69,6 +69,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	fOwnsQt = false;
 	fDrainScheduled = false;
 	fDraining = false;
+	fRunning = false;
 	if (be_app != NULL && fInitStatus == B_OK)
 		fInitStatus = B_ALREADY_RUNNING;
 	be_app = this;
@@ -93,12 +94,14 @@ void BApplication::_Init(const char* signature, status_t* error)
 	StartGuiQueue();
 	SetLooperThread(find_thread(NULL));
 	be_app_messenger = BMessenger(NULL, this);
+	_CatchSessionEnd();
 	if (error != NULL)
 		*error = fInitStatus;
 }
 
 BApplication::~BApplication()
 {
+	_ReleaseSessionEnd();
 	// Windows still open go now, unasked. Lock fails for one that is going anyway.
 	std::vector<BWindow*> windows;
 	{
@@ -144,8 +147,11 @@ thread_id BApplication::Run()
 		DispatchMessage(&ready, this);
 		Unlock();
 	}
-	if (!IsQuitting())
+	if (!IsQuitting()) {
+		fRunning = true;
 		QCoreApplication::exec();
+		fRunning = false;
+	}
 	return Thread();
 }
 

@@ -45,7 +45,11 @@ public:
 	static void SetToolkitArguments(int32 argc, const char* const* argv);
 
 	// Runs the event loop on the calling (main) thread until the application quits.
-	// ReadyToRun comes first, before any message queued until then.
+	// ReadyToRun comes first, before any message queued until then. The end of a desktop
+	// session quits it as a B_QUIT_REQUESTED does: SIGTERM, SIGHUP or SIGINT (those not
+	// ignored when the application was made) post one, and a second such signal ends the
+	// process at once; when the toolkit ends the process because the display connection
+	// was lost (exit status 1), the quit runs first, within that exit.
 	virtual thread_id Run();
 	// Any thread. Ends Run's loop; the windows are not asked.
 	virtual void Quit();
@@ -70,6 +74,10 @@ private:
 
 	void _Init(const char* signature, status_t* error);
 	void _Drain();
+	// SessionEnd.cpp: the signals and the exit of a session's end.
+	void _CatchSessionEnd();
+	void _ReleaseSessionEnd();
+	static void _QuitAtExit();
 	static void _AddWindow(BWindow* window);
 	static void _RemoveWindow(BWindow* window);
 
@@ -79,6 +87,7 @@ private:
 	uint64 fInstance;
 	std::atomic<bool> fDrainScheduled;
 	bool fDraining;
+	std::atomic<bool> fRunning;
 };
 
 extern BApplication* be_app;

@@ -30,6 +30,7 @@ std::mutex sQueueLock;
 GuiQueue* sQueue = nullptr;
 // Waits of the GUI thread in progress; only they need waking.
 std::atomic<int> sPumping{0};
+std::atomic<bool> sDisplayGone{false};
 
 void Wake(GuiQueue* queue)
 {
@@ -129,12 +130,25 @@ void WakeGui()
 		Wake(sQueue);
 }
 
+void StopServingDisplay()
+{
+	sDisplayGone = true;
+}
+
 bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout)
 {
 	if (done())
 		return true;
 	bigtime_t deadline = timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT
 		: system_time() + timeout;
+	if (sDisplayGone) {
+		while (!done()) {
+			if (system_time() >= deadline)
+				return false;
+			snooze(1000);
+		}
+		return true;
+	}
 	// A wake-up can slip in between the test and the wait; the timer bounds that gap.
 	QTimer backstop;
 	backstop.start(5);

@@ -30,6 +30,10 @@ bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout = B_INFINITE
 // Makes a PumpUntil in progress look at its condition again. Any thread.
 void WakeGui();
 
+// The display has gone (the process is ending without it): from now on PumpUntil only
+// waits, running no Qt events, which would end the process once more.
+void StopServingDisplay();
+
 }
 
 #endif
