@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "GuiHandOff.h"
+#include "ViewAccessibilityPrivate.h"
 #include "WindowPrivate.h"
 
 #include <algorithm>
@@ -25,14 +26,16 @@ const rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 	: BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags),
 	  fParent(NULL), fWindow(NULL), fOwnerBitmap(NULL), fHighColor(kDefaultHigh),
-	  fLowColor(kDefaultLow), fFont(*be_plain_font), fViewColor(kDefaultViewColor)
+	  fLowColor(kDefaultLow), fFont(*be_plain_font), fViewColor(kDefaultViewColor),
+	  fAccessibility(std::make_shared<BPrivate::ViewAccessibility>())
 {
 }
 
 BView::BView(BMessage* archive)
 	: BHandler(archive), fResizingMode(B_FOLLOW_NONE), fFlags(0), fParent(NULL),
 	  fWindow(NULL), fOwnerBitmap(NULL), fHighColor(kDefaultHigh), fLowColor(kDefaultLow),
-	  fFont(*be_plain_font), fViewColor(kDefaultViewColor)
+	  fFont(*be_plain_font), fViewColor(kDefaultViewColor),
+	  fAccessibility(std::make_shared<BPrivate::ViewAccessibility>())
 {
 	if (archive == NULL)
 		return;
@@ -52,6 +55,7 @@ BView::~BView()
 		fWindow->_ViewGone(this);
 		if (fParent != NULL)
 			fWindow->_Invalidate(_FrameInWindow());
+		_HideAccessibility();
 		_DestroyPeer();
 	}
 	if (fParent != NULL) {
@@ -367,12 +371,19 @@ void BView::_CreatePeers()
 	std::shared_ptr<BPrivate::NativePeer> peer = fPeer;
 	std::shared_ptr<BPrivate::WindowLink> link = fWindow->fLink;
 	BRect frame = _FrameInWindow();
-	BPrivate::PostToGui([peer, link, make = std::move(maker.make), frame] {
+	QString name;
+	{
+		std::lock_guard<std::mutex> guard(fAccessibility->lock);
+		name = QString::fromStdString(fAccessibility->name);
+	}
+	BPrivate::PostToGui([peer, link, make = std::move(maker.make), frame, name] {
 		if (!link->widget)
 			return;
 		QWidget* widget = make(link->widget);
 		if (widget == nullptr)
 			return;
+		if (!name.isEmpty())
+			widget->setAccessibleName(name);
 		peer->widget = widget;
 		BPrivate::PlacePeer(widget, frame);
 		widget->show();
@@ -393,6 +404,11 @@ void BView::_DestroyPeer()
 
 void BView::_UpdatePeerGeometry()
 {
+	{
+		// Where a screen reader is told the view is.
+		std::lock_guard<std::mutex> guard(fAccessibility->lock);
+		fAccessibility->frame = _FrameInWindow();
+	}
 	if (fPeer != nullptr) {
 		BRect frame = _FrameInWindow();
 		PostToPeer([frame](QWidget* widget) { BPrivate::PlacePeer(widget, frame); });
@@ -414,6 +430,7 @@ void BView::_SetWindow(BWindow* window)
 		fWindow->_ViewGone(this);
 		if (fParent != NULL)
 			fWindow->_Invalidate(_FrameInWindow());
+		_HideAccessibility();
 		_DestroyPeer();
 		fWindow->RemoveHandler(this);
 		fWindow = NULL;
@@ -425,6 +442,7 @@ void BView::_SetWindow(BWindow* window)
 	AttachedToWindow();
 	// After the hook, so that the widget starts from what the hook set.
 	_CreatePeers();
+	_ExposeAccessibility();
 	if (fParent != NULL)
 		window->_Invalidate(_FrameInWindow());
 	for (int32 i = 0; i < CountChildren(); i++)

@@ -18,6 +18,7 @@ class BWindow;
 namespace BPrivate {
 class AttachedViews;
 struct NativePeer;
+struct ViewAccessibility;
 class Painter;
 struct PeerMaker;
 struct PeerTask;
@@ -146,6 +147,13 @@ public:
 	void Invalidate(BRect rect);
 	void Invalidate();
 
+	// What a screen reader finds of the view: its name, and for a view drawn into its
+	// window the text it shows (read as a label). A view shown by a widget of its own gives
+	// the widget the name. The name on the view's thread; the text from any thread (a
+	// reader that listens hears of each change, so give it only when the text changes).
+	void SetAccessibleName(const char* name);
+	void SetAccessibleText(const char* text);
+
 	// Drawing state. High colour black and low colour white by default, font be_plain_font.
 	void SetHighColor(rgb_color color);
 	void SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha = 255);
@@ -210,6 +218,9 @@ private:
 	void _CreatePeers();
 	void _DestroyPeer();
 	void _UpdatePeerGeometry();
+	// ViewAccessibility.cpp: the view enters or leaves its window's accessible children.
+	void _ExposeAccessibility();
+	void _HideAccessibility();
 	void _FrameChanged(bool moved, bool resized);
 	void _DrawCodePoint(uint32 codePoint);
 	// The bitmap this view's tree is attached to, with the bitmap position of the view's
@@ -233,6 +244,7 @@ private:
 
 	rgb_color fViewColor;
 	std::shared_ptr<BPrivate::NativePeer> fPeer;
+	std::shared_ptr<BPrivate::ViewAccessibility> fAccessibility;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "GuiHandOff.h"
 #include "MessageDragPrivate.h"
+#include "ViewAccessibilityPrivate.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -65,7 +66,10 @@ public:
 		setFocusPolicy(Qt::StrongFocus);
 		// Messages dragged from other programs (replicants) arrive as bytes for the window.
 		AcceptMessageDrops(this, [link = fLink](BMessage* message) { link->Post(message); });
+		InstallWindowAccessibility();
 	}
+
+	const std::shared_ptr<WindowLink>& Link() const { return fLink; }
 
 	bool HandleKey(QKeyEvent* event)
 	{
@@ -242,6 +246,12 @@ void WindowLink::ScheduleRepaint()
 		if (link->widget)
 			link->widget->repaint();
 	});
+}
+
+std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object)
+{
+	WindowWidget* window = dynamic_cast<WindowWidget*>(object);
+	return window != nullptr ? window->Link() : nullptr;
 }
 
 bool HandleWindowKey(QObject* receiver, QEvent* event)

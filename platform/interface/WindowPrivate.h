@@ -27,6 +27,8 @@ class QObject;
 
 namespace BPrivate {
 
+struct ViewAccessibility;
+
 // Internal message: redraw what was invalidated.
 enum { kMsgWindowUpdate = '_UPD' };
 
@@ -86,7 +88,12 @@ public:
 
 	// GUI thread only.
 	QPointer<QWidget> widget;
+	// The window's views drawn into it that a screen reader may be told of, in tree order.
+	std::vector<std::shared_ptr<ViewAccessibility>> accessibleViews;
 };
+
+// GUI thread: the link of a window's top-level widget, or NULL for any other widget.
+std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object);
 
 // Called by the application for every key press, before Qt delivers it: shortcuts of the
 // window under the focus go to that window instead. True when the press was taken.
