@@ -88,6 +88,8 @@ OptionsWindow::OptionsWindow(MorphodromeView* view, bool armyTime, bool buttonOn
 			colorItems[i]->SetMarked(true);
 	}
 	menuBar->AddItem(colorMenu);
+	// A screen reader names the menu by the label above it, as the eye does.
+	menuBar->SetAccessibleName(colorLabel->Text());
 	prefsView->AddChild(menuBar);
 
 	BRect textFrame(25, 105, right, bounds.bottom - 2);

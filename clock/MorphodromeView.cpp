@@ -31,6 +31,7 @@ void MorphodromeView::InitFace(BRect frame, const char* name, bool optionsOpen, 
 	buttonOneShowsDate.store(showsDate);
 	optionsWindowOpen.store(optionsOpen);
 	face = std::make_unique<ClockFace>(frame, name, army, std::move(clock));
+	SetAccessibleName("Clock");
 }
 
 MorphodromeView::~MorphodromeView()
@@ -54,6 +55,11 @@ void MorphodromeView::Draw(BRect)
 	}
 	face->Tick();
 	ShowFrame();
+	// A screen reader gets the text of each second once, not every frame of the melt.
+	if (face->LastSecond() != spokenSecond) {
+		spokenSecond = face->LastSecond();
+		SetAccessibleText(face->CurrentText());
+	}
 }
 
 void MorphodromeView::SetArmyTime(bool army)

@@ -52,7 +52,7 @@ public:
 		bool buttonOneShowsDate);
 
 	// One tick: fill, advance the sequencer, paint the morph, then show the back buffer
-	// when the view is in a window. Called by the window for a redraw, it only shows the
+	// when the view is in a window; a screen reader reads the text of each new second. Called by the window for a redraw, it only shows the
 	// last frame again: ticks belong to the Clocker thread.
 	virtual void Draw(BRect updateRect);
 	// A primary press alone with the date option shows the date from the next second; any
@@ -128,6 +128,8 @@ private:
 	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
 	std::atomic<BWindow*> clockWindow{NULL};
+	// The second whose text a screen reader was last given; the ticking thread's.
+	time_t spokenSecond = 0;
 };
 
 #endif
