@@ -83,6 +83,13 @@ void BApplication::_Init(const char* signature, status_t* error)
 		// shared-memory image it has shown; for our small windows, repainted ten times a
 		// second, sending the pixels costs less. The user's own setting wins.
 		setenv("QT_XCB_NO_MITSHM", "1", 0);
+		// Whole-number scales only, the desktop's and the user's: a pixel of the views'
+		// drawing is then a square of screen pixels, never smeared across a fraction.
+		std::string scale = WholeScaleFactor(getenv("QT_SCALE_FACTOR"));
+		if (!scale.empty())
+			setenv("QT_SCALE_FACTOR", scale.c_str(), 1);
+		QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+			Qt::HighDpiScaleFactorRoundingPolicy::Round);
 		int* argc;
 		char** argv;
 		ToolkitCommandLine(&argc, &argv);

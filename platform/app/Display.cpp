@@ -8,6 +8,8 @@
 #define HAVE_XCB 1
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,6 +74,21 @@ const char* BPrivate::ChooseQtPlatform()
 	if (!HasVariable("WAYLAND_DISPLAY") && !HasVariable("DISPLAY"))
 		return "offscreen";
 	return NULL;
+}
+
+std::string BPrivate::WholeScaleFactor(const char* value)
+{
+	if (value == NULL || value[0] == '\0')
+		return std::string();
+	char* end;
+	double factor = strtod(value, &end);
+	// What Qt would not read either stays for Qt to refuse.
+	if (end == value || *end != '\0' || !(factor > 0))
+		return std::string();
+	double whole = std::max(1.0, std::floor(factor + 0.5));
+	if (whole == factor)
+		return std::string();
+	return std::to_string((int)whole);
 }
 
 bool BApplication::DisplayAvailable()

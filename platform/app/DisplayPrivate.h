@@ -2,12 +2,19 @@
 #ifndef _DISPLAY_PRIVATE_H
 #define _DISPLAY_PRIVATE_H
 
+#include <string>
+
 namespace BPrivate {
 
 // The Qt platform the application picks from the environment, or NULL to leave
 // QT_QPA_PLATFORM as it is: "xcb" under Wayland when XWayland is there too (windows must
 // be placed at given positions), "offscreen" when no display can be reached.
 const char* ChooseQtPlatform();
+
+// QT_SCALE_FACTOR as this layer takes it: windows are scaled by whole numbers only, so that
+// every pixel of a face becomes a square of whole pixels. A fractional factor gives the
+// nearest whole one (halves up, at least 1); empty when the value is to stay as it is.
+std::string WholeScaleFactor(const char* value);
 
 }
 

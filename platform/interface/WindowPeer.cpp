@@ -16,6 +16,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -111,11 +112,14 @@ protected:
 		}
 		QImage image((const uchar*)backing->Bits(), backing->Width(), backing->Height(),
 			backing->BytesPerRow(), QImage::Format_RGB32);
-		// In bands of fewer than 96 rows, which Qt copies on this thread: taller ones it
-		// hands to worker threads that would read the pixels outside the lock's order.
+		// On a scaled screen every pixel becomes a square of screen pixels, never a blend.
+		painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+		// In bands of fewer than 96 screen rows, which Qt copies on this thread: taller ones
+		// it hands to worker threads that would read the pixels outside the lock's order.
+		int rows = std::max(1, 64 / (int)std::ceil(devicePixelRatioF()));
 		QRect area = event->rect();
-		for (int top = area.top(); top <= area.bottom(); top += 64) {
-			QRect band(area.left(), top, area.width(), std::min(64, area.bottom() - top + 1));
+		for (int top = area.top(); top <= area.bottom(); top += rows) {
+			QRect band(area.left(), top, area.width(), std::min(rows, area.bottom() - top + 1));
 			painter.drawImage(band, image, band);
 		}
 		backing->Unlock();

@@ -209,6 +209,33 @@ TEST(DisplayTest, ProblemsNameWhatIsMissing)
 	}
 }
 
+TEST(DisplayTest, ScaleFactorsAreWholeNumbers)
+{
+	struct Case {
+		const char* value;
+		const char* taken;
+	};
+	const Case cases[] = {
+		{"1.5", "2"},
+		{"1.25", "1"},
+		{"2.75", "3"},
+		{"0.5", "1"},
+		{"0.4", "1"},
+		// Whole already, or nothing Qt would take: left for Qt.
+		{"2", ""},
+		{"1.0", ""},
+		{nullptr, ""},
+		{"", ""},
+		{"two", ""},
+		{"1.5x", ""},
+		{"-2", ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+		EXPECT_EQ(BPrivate::WholeScaleFactor(c.value), c.taken);
+	}
+}
+
 TEST(DisplayTest, WithoutADisplayTheApplicationStillStarts)
 {
 	// In a child process: QApplication can only be made once per process with a platform.
