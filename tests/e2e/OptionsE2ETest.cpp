@@ -2,10 +2,9 @@
 // the date on a primary click, the options window at the pointer, 24-hour time and the
 // background colour taking effect at once, and the choices found again after a restart.
 // The face on screen is compared with faces this process renders with the clock's own code.
+#include "FaceReference.h"
 #include "ProgramSettings.h"
 #include "XSession.h"
-
-#include "ClockFace.h"
 
 #include <Bitmap.h>
 #include <Screen.h>
@@ -28,114 +27,6 @@ namespace {
 const milliseconds kStart(20000);
 const milliseconds kQuit(15000);
 const char kOptionsTitle[] = "Morphodrome Settings";
-
-// The progress values a tick produces within one second, as the sequencer adds them up.
-std::vector<float> tick_progresses()
-{
-	std::vector<float> values{0.0f};
-	float p = 0.0f;
-	for (int i = 0; i < 9; i++) {
-		p = (float)((double)p + 0.1);
-		values.push_back(p);
-	}
-	values.push_back(1.0f);
-	return values;
-}
-
-// Faces as the program paints them, through the same colour map.
-class FaceReference {
-public:
-	explicit FaceReference(const char* color)
-		: fFace(BRect(0, 0, 224, 64), color, false,
-			FaceClock{[] { return time_t(0); }, [](bigtime_t) {}})
-	{
-	}
-
-	Picture Render(const char* from, const char* to, float progress)
-	{
-		BScreen screen;
-		fFace.PaintFace(from, to, progress);
-		const BBitmap* buffer = fFace.BackBuffer();
-		Picture picture;
-		picture.width = 225;
-		picture.height = 65;
-		for (int y = 0; y < 65; y++) {
-			const uint8* row = (const uint8*)buffer->Bits() + y * buffer->BytesPerRow();
-			for (int x = 0; x < 225; x++) {
-				rgb_color c = screen.ColorForIndex(row[x]);
-				picture.pixels.push_back(Rgb{c.red, c.green, c.blue});
-			}
-		}
-		return picture;
-	}
-
-private:
-	ClockFace fFace;
-};
-
-// Equal but for the dragger's corner, which the window draws over the face.
-bool same_face(const Picture& shot, const Picture& face)
-{
-	if (shot.width != face.width || shot.height != face.height)
-		return false;
-	for (int y = 0; y < face.height; y++) {
-		for (int x = 0; x < face.width; x++) {
-			if (x >= 217 && y >= 57)
-				continue;
-			if (!(shot.At(x, y) == face.At(x, y)))
-				return false;
-		}
-	}
-	return true;
-}
-
-std::string time_text(time_t second, bool army)
-{
-	char text[10];
-	struct tm local;
-	localtime_r(&second, &local);
-	ClockFace::FormatTimeText(text, local, army);
-	return text;
-}
-
-std::string date_text(time_t second)
-{
-	char text[10];
-	struct tm local;
-	localtime_r(&second, &local);
-	ClockFace::FormatDateText(text, local);
-	return text;
-}
-
-// What the face may show around now, in time form: one second flowing into the next.
-bool shows_time(const Picture& shot, const char* color, bool army)
-{
-	FaceReference reference(color);
-	time_t now = time(NULL);
-	for (time_t s = now - 3; s <= now + 1; s++) {
-		std::string from = time_text(s, army), to = time_text(s + 1, army);
-		for (float p : tick_progresses()) {
-			if (same_face(shot, reference.Render(from.c_str(), to.c_str(), p)))
-				return true;
-		}
-	}
-	return false;
-}
-
-// The date flowing into itself is one still picture.
-bool shows_date(const Picture& shot, const char* color)
-{
-	FaceReference reference(color);
-	time_t now = time(NULL);
-	std::set<std::string> dates;
-	for (time_t s = now - 3; s <= now + 1; s++)
-		dates.insert(date_text(s));
-	for (const std::string& date : dates) {
-		if (same_face(shot, reference.Render(date.c_str(), date.c_str(), 0.0f)))
-			return true;
-	}
-	return false;
-}
 
 Rgb screen_colour(uint8 red, uint8 green, uint8 blue)
 {

@@ -1,0 +1,53 @@
+// What the end-to-end tests of the running clock share: a settings directory of the test's
+// own, read and written through the store as the program does, and the program's windows
+// found, placed and handled through the X tools.
+#ifndef CLOCK_SESSION_H
+#define CLOCK_SESSION_H
+
+#include "XSession.h"
+
+#include <Rect.h>
+#include <libprefs.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+inline const milliseconds kStart(20000);
+inline const milliseconds kQuit(15000);
+
+class ClockSession : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+
+	std::string Settings() const { return fRoot + "/config"; }
+	// HOME and the settings directory the test's own; under the address sanitizer only our
+	// own leaks count.
+	std::map<std::string, std::string> Environment() const;
+
+	// Runs fn on the program's settings set, saving it afterwards when save is set.
+	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save);
+	void StoreFlag(const char* key, bool value);
+	// The main window's stored frame; an invalid rectangle when none is stored.
+	BRect StoredFrame();
+
+	// The program's window of that title once it is on screen, or empty.
+	std::string WindowNamed(Program& program, const char* title,
+		milliseconds deadline = kStart);
+	// Where the window's client area settles (the window manager may still move it).
+	bool SettledAt(const std::string& window, int x, int y, int width = 225, int height = 65);
+	// Moves the window and waits until it holds still there; where it ended up.
+	WindowGeometry MoveAndSettle(const std::string& window, int x, int y);
+	// As the close box does: the window manager asks the window to close. Unlike a key
+	// press it needs no keyboard focus, which a loaded machine can be slow to move.
+	void CloseWindow(const std::string& window);
+	// Real key presses (xdotool's names, "ctrl+w") into the window, once it has the focus.
+	void PressKeys(const std::string& window, const std::string& keys);
+
+	std::string fRoot;
+};
+
+#endif
