@@ -117,7 +117,11 @@ Program::Program(const std::string& path, const std::map<std::string, std::strin
 		close(out[1]);
 		close(err[0]);
 		close(err[1]);
-		execve(path.c_str(), argv.data(), envp.data());
+		// As a desktop session starts it, whatever the test's runner ignores.
+		for (int number : {SIGTERM, SIGHUP, SIGINT})
+			signal(number, SIG_DFL);
+		// A tool by its name, as a shell finds it.
+		execvpe(path.c_str(), argv.data(), envp.data());
 		_exit(127);
 	}
 	close(out[1]);
