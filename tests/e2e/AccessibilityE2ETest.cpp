@@ -82,8 +82,7 @@ TEST_F(AccessibilityE2ETest, TheReaderHearsTheTimeAsShownOnceASecondAndTheDateWh
 	// A primary press, held: the date.
 	WindowGeometry g;
 	ASSERT_TRUE(window_geometry(clock, &g));
-	run_tool({"xdotool", "mousemove", "--sync", std::to_string(g.x + 100),
-		std::to_string(g.y + 30)});
+	PointerTo(g.x + 100, g.y + 30);
 	run_tool({"xdotool", "mousedown", "1"});
 	std::string date;
 	EXPECT_TRUE(wait_until([&] {
@@ -103,9 +102,7 @@ TEST_F(AccessibilityE2ETest, TheOptionsWindowsControlsCarryTheirLabels)
 	ASSERT_FALSE(clock.empty()) << program.Errors();
 	WindowGeometry g;
 	ASSERT_TRUE(window_geometry(clock, &g));
-	// Not where the test before left the pointer: a move there would never be seen.
-	run_tool({"xdotool", "mousemove", "--sync", std::to_string(g.x + 150),
-		std::to_string(g.y + 40)});
+	PointerTo(g.x + 100, g.y + 30);
 	run_tool({"xdotool", "click", "3"});
 	ASSERT_FALSE(WindowNamed(program, "Morphodrome Settings").empty());
 

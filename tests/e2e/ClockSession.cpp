@@ -110,3 +110,12 @@ void ClockSession::PressKeys(const std::string& window, const std::string& keys)
 	run_tool({"xdotool", "windowactivate", "--sync", window});
 	run_tool({"xdotool", "key", "--clearmodifiers", keys});
 }
+
+void ClockSession::PointerTo(int x, int y)
+{
+	std::string at = run_tool({"xdotool", "getmouselocation", "--shell"});
+	if (at.find("X=" + std::to_string(x) + "\n") != std::string::npos
+		&& at.find("Y=" + std::to_string(y) + "\n") != std::string::npos)
+		return;
+	run_tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}

@@ -46,6 +46,9 @@ protected:
 	void CloseWindow(const std::string& window);
 	// Real key presses (xdotool's names, "ctrl+w") into the window, once it has the focus.
 	void PressKeys(const std::string& window, const std::string& keys);
+	// Moves the pointer there and waits until it is (xdotool would wait a long while for a
+	// move to where the pointer already is).
+	void PointerTo(int x, int y);
 
 	std::string fRoot;
 };
