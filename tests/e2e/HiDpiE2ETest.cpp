@@ -1,0 +1,73 @@
+// The running clock on scaled screens: the face at the nearest whole scale, each of its
+// pixels a square of screen pixels, the window as much larger, the stored frame in the
+// clock's own units, and presses on it where they land at scale 2.
+#include "ClockSession.h"
+#include "FaceReference.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using HiDpiE2ETest = ClockSession;
+
+}
+
+TEST_F(HiDpiE2ETest, TheFaceIsDrawnAtTheNearestWholeScaleWithoutSmoothing)
+{
+	struct Scale {
+		const char* factor;
+		int whole;
+	} scales[] = {{"2", 2}, {"1.5", 2}, {"1.25", 1}};
+	for (const Scale& scale : scales) {
+		SCOPED_TRACE(scale.factor);
+		std::map<std::string, std::string> env = Environment();
+		env["QT_SCALE_FACTOR"] = scale.factor;
+		Program program(MORPHODROME_PROGRAM, env);
+		std::string window = WindowNamed(program, "Morphodrome");
+		ASSERT_FALSE(window.empty()) << program.Errors();
+		EXPECT_TRUE(SettledAt(window, 50 * scale.whole, 50 * scale.whole, 225 * scale.whole,
+			65 * scale.whole));
+		// The same face as at scale 1, of the same second, every pixel made larger.
+		EXPECT_TRUE(wait_until([&] {
+			Picture shot;
+			return capture_window(window, &shot) && shows_time(shot, "", false, scale.whole);
+		}, kStart)) << "no face of the time with pixels of " << scale.whole;
+		CloseWindow(window);
+		EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+		// Where a start at scale 1 puts it back.
+		EXPECT_EQ(StoredFrame(), BRect(50, 50, 274, 114));
+	}
+}
+
+TEST_F(HiDpiE2ETest, PressesAtScaleTwoLandWhereThePointerIs)
+{
+	std::map<std::string, std::string> env = Environment();
+	env["QT_SCALE_FACTOR"] = "2";
+	env["MORPHODROME_DRAG_TRACE"] = "1";
+	Program program(MORPHODROME_PROGRAM, env);
+	std::string window = WindowNamed(program, "Morphodrome");
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	ASSERT_TRUE(SettledAt(window, 100, 100, 450, 130));
+
+	// The dragger: the face's bottom-right 8 x 8, 16 x 16 on the screen.
+	PointerTo(100 + 2 * 221, 100 + 2 * 61);
+	run_tool({"xdotool", "mousedown", "1"});
+	EXPECT_TRUE(wait_until([&] {
+		return program.Errors().find("drag: armed") != std::string::npos;
+	}, kStart)) << "the press on the dragger started no drag";
+	PointerTo(100 + 2 * 221 + 40, 100 + 2 * 61 + 40);
+	EXPECT_TRUE(wait_until([&] {
+		return program.Errors().find("drag: started") != std::string::npos;
+	}, kStart)) << "the drag did not start";
+	run_tool({"xdotool", "mouseup", "1"});
+
+	// A secondary click opens the options window with its corner under the pointer.
+	PointerTo(100 + 2 * 80, 100 + 2 * 20);
+	run_tool({"xdotool", "click", "3"});
+	std::string options = WindowNamed(program, "Morphodrome Settings");
+	ASSERT_FALSE(options.empty()) << "no options window";
+	EXPECT_TRUE(SettledAt(options, 100 + 2 * 80, 100 + 2 * 20, 2 * 241, 2 * 141));
+
+	CloseWindow(window);
+	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+}
