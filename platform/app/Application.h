@@ -47,9 +47,10 @@ public:
 	// Runs the event loop on the calling (main) thread until the application quits.
 	// ReadyToRun comes first, before any message queued until then. The end of a desktop
 	// session quits it as a B_QUIT_REQUESTED does: SIGTERM, SIGHUP or SIGINT (those not
-	// ignored when the application was made) post one, and a second such signal ends the
-	// process at once; when the toolkit ends the process because the display connection
-	// was lost (exit status 1), the quit runs first, within that exit.
+	// ignored when the application was made) post one, and the same signal once more ends
+	// the process at once (another kind does not: systemd follows SIGTERM with SIGHUP);
+	// when the toolkit ends the process because the display connection was lost (exit
+	// status 1), the quit runs first, within that exit.
 	virtual thread_id Run();
 	// Any thread. Ends Run's loop; the windows are not asked.
 	virtual void Quit();

@@ -26,15 +26,22 @@ constexpr int kSignalCount = sizeof(kSessionSignals) / sizeof(kSessionSignals[0]
 
 // The handler only writes to the pipe; the GUI thread reads it and posts the quit.
 int sSignalPipe[2] = {-1, -1};
-std::atomic<int> sSignalsCaught{0};
+// How often each has come. Only a repeat ends the process: a session manager may send two
+// kinds at once (systemd follows SIGTERM with SIGHUP when it ends a session).
+std::atomic<int> sTimesCaught[kSignalCount];
 struct sigaction sPrevious[kSignalCount];
 bool sCaught[kSignalCount];
 BApplication* sCatcher = NULL;
+// GUI thread only.
 QSocketNotifier* sNotifier = nullptr;
+bool sQuitPosted = false;
 
 void on_session_signal(int number)
 {
-	if (sSignalsCaught.fetch_add(1) > 0) {
+	int kind = 0;
+	while (kind < kSignalCount - 1 && kSessionSignals[kind] != number)
+		kind++;
+	if (sTimesCaught[kind].fetch_add(1) > 0) {
 		// Once more while the quit runs: whoever sent it will not wait.
 		struct sigaction action = {};
 		action.sa_handler = SIG_DFL;
@@ -60,15 +67,18 @@ void BApplication::_CatchSessionEnd()
 	if (sCatcher != NULL || pipe2(sSignalPipe, O_NONBLOCK | O_CLOEXEC) != 0)
 		return;
 	sCatcher = this;
-	sSignalsCaught = 0;
+	for (std::atomic<int>& times : sTimesCaught)
+		times = 0;
+	sQuitPosted = false;
 	sNotifier = new QSocketNotifier(sSignalPipe[0], QSocketNotifier::Read);
 	QObject::connect(sNotifier, &QSocketNotifier::activated, sNotifier, [this] {
 		char buffer[16];
 		bool caught = false;
 		while (read(sSignalPipe[0], buffer, sizeof(buffer)) > 0)
 			caught = true;
-		if (caught && !IsQuitting())
-			PostMessage(B_QUIT_REQUESTED);
+		// One quit, however many kinds of signal asked for it.
+		if (caught && !sQuitPosted && !IsQuitting())
+			sQuitPosted = PostMessage(B_QUIT_REQUESTED) == B_OK;
 	});
 
 	struct sigaction action = {};

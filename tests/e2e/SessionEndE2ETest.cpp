@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -70,9 +71,15 @@ private:
 TEST_F(SessionEndE2ETest, EachSignalOfASessionsEndStoresWhereTheWindowWasMoved)
 {
 	struct Ending {
-		int number;
+		std::vector<int> numbers;
 		const char* name;
-	} endings[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+	} endings[] = {
+		{{SIGTERM}, "SIGTERM"},
+		{{SIGHUP}, "SIGHUP"},
+		{{SIGINT}, "SIGINT"},
+		// As systemd ends a session: the hang-up right behind the termination.
+		{{SIGTERM, SIGHUP}, "SIGTERM and SIGHUP"},
+	};
 	int step = 0;
 	for (const Ending& ending : endings) {
 		SCOPED_TRACE(ending.name);
@@ -81,7 +88,8 @@ TEST_F(SessionEndE2ETest, EachSignalOfASessionsEndStoresWhereTheWindowWasMoved)
 		ASSERT_FALSE(window.empty()) << program.Errors();
 		WindowGeometry moved = MoveAndSettle(window, 300 + 60 * step, 200 + 40 * step);
 		step++;
-		kill(program.Pid(), ending.number);
+		for (int number : ending.numbers)
+			kill(program.Pid(), number);
 		EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
 		ExpectStoredAt(program, moved);
 	}

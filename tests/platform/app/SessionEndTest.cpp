@@ -105,7 +105,7 @@ TEST_F(SessionEndTest, ASignalIgnoredAtTheStartStaysIgnored)
 	signal(SIGHUP, SIG_DFL);
 }
 
-TEST_F(SessionEndTest, ASecondSignalDuringTheQuitEndsTheProcessAtOnce)
+TEST_F(SessionEndTest, TheSameSignalAgainDuringTheQuitEndsTheProcessAtOnce)
 {
 	EXPECT_EXIT({
 		BApplication app(kTestSignature);
@@ -119,6 +119,20 @@ TEST_F(SessionEndTest, ASecondSignalDuringTheQuitEndsTheProcessAtOnce)
 		app.Run();
 		exit(0);
 	}, testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST_F(SessionEndTest, AnotherKindOfSignalDuringTheQuitLetsItFinish)
+{
+	EXPECT_EXIT({
+		BApplication app(kTestSignature);
+		// As systemd ends a session: SIGTERM, and SIGHUP right after it.
+		auto* window = new AskedWindow([] { raise(SIGHUP); });
+		window->Show();
+		raise(SIGTERM);
+		app.Run();
+		fprintf(stderr, "asked %d\n", AskedWindow::asked.load());
+		exit(0);
+	}, testing::ExitedWithCode(0), "asked 1");
 }
 
 TEST_F(SessionEndTest, AnExitFromInsideTheLoopQuitsTheWindowsFirst)
