@@ -334,6 +334,7 @@ TEST_F(WindowTest, CommandWClosesTheWindowAndCommandQAsksTheApplication)
 			&& (otherWidget = WidgetTitled("Fixed")) != nullptr;
 	}));
 	BMessenger messenger(window), otherMessenger(other);
+	thread_id windowThread = window->Thread();
 	auto press = [](QWidget* target, Qt::Key key, const char* text) {
 		QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(text));
 		QApplication::sendEvent(target, &event);
@@ -348,7 +349,7 @@ TEST_F(WindowTest, CommandWClosesTheWindowAndCommandQAsksTheApplication)
 	press(widget, Qt::Key_W, "\x17");
 	ASSERT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
 	ASSERT_EQ(closable.CountOf(B_QUIT_REQUESTED), 1u);
-	EXPECT_EQ(closable.Records().back().thread, window->Thread());
+	EXPECT_EQ(closable.Records().back().thread, windowThread);
 	EXPECT_TRUE(otherMessenger.IsValid());
 
 	// Command+Q: the application is asked, which asks each window on its own thread.
