@@ -1,6 +1,5 @@
 // morphodrome-shelf: a window that takes replicants dropped on it, shows them and keeps them
 // across its restarts, as a desktop shelf does; or, with --desktop, the desktop itself.
-#include "QuitOnSignal.h"
 #include "ShelfStore.h"
 #include "ShelfWindow.h"
 
@@ -29,7 +28,6 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
-	BlockQuitSignals();
 	bool at = false;
 	bool desktop = false;
 	float x = 400;
@@ -71,7 +69,6 @@ int main(int argc, char** argv)
 	}
 
 	BApplication app("application/x-vnd.korvane-MorphodromeShelf");
-	QuitOnSignals();
 	ShelfStore store(std::string(), desktop);
 	// The desktop takes its screen from the point (the main screen without one); a window
 	// comes back where it was, unless told where.
