@@ -1,7 +1,6 @@
 // The whole program on a real X server with a window manager, driven by real input: start-up
 // lines, the window and its face, the About box, quitting and what it stores, the next start.
-#include "ProgramSettings.h"
-#include "XSession.h"
+#include "ClockSession.h"
 
 #include <Rect.h>
 #include <Screen.h>
@@ -11,15 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 namespace {
-
-const milliseconds kStart(20000);
-const milliseconds kQuit(15000);
 
 const std::vector<std::string> kStartupLines = {
 	"creating x-vnd.korvane-Morphodrome",
@@ -27,42 +22,8 @@ const std::vector<std::string> kStartupLines = {
 	"loading!",
 };
 
-// A settings directory of the test's own, read and written through the store as the
-// program does.
-class E2ETest : public ::testing::Test {
+class E2ETest : public ClockSession {
 protected:
-	void SetUp() override
-	{
-		ASSERT_NE(getenv("DISPLAY"), nullptr) << "run inside with-x-session.sh";
-		unsetenv("LIBRARY_PATH");
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "morphodrome-e2e-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
-		std::filesystem::create_directory(Settings());
-	}
-
-	void TearDown() override
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	std::string Settings() const { return fRoot + "/config"; }
-
-	std::map<std::string, std::string> Environment() const
-	{
-		// Under the address sanitizer only our own leaks count.
-		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()},
-			{"LSAN_OPTIONS", "suppressions=" MORPHODROME_LSAN_SUPPRESSIONS}};
-	}
-
-	// Runs fn on the program's settings set, saving it afterwards when save is set.
-	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
-	{
-		with_program_settings(Settings(), fn, save);
-	}
-
 	void StoreFrame(BRect frame)
 	{
 		WithSettings([&](PrefSet* set) {
@@ -70,62 +31,14 @@ protected:
 		}, true);
 	}
 
-	BRect StoredFrame()
-	{
-		BRect frame;
-		WithSettings([&](PrefSet* set) {
-			const void* data;
-			ssize_t size;
-			type_code type;
-			ASSERT_EQ(PREFGetData(set, "Morphodrome", &data, &size, &type), B_OK);
-			ASSERT_EQ(type, (type_code)B_RECT_TYPE);
-			ASSERT_EQ(size, 16);
-			memcpy(&frame, data, 16);
-		}, false);
-		return frame;
-	}
-
 	// The main window once it is shown.
-	std::string MainWindow(Program& program)
-	{
-		std::string found;
-		wait_until([&] {
-			for (const std::string& window : visible_windows(program.Pid())) {
-				if (window_name(window) == "Morphodrome") {
-					found = window;
-					return true;
-				}
-			}
-			return false;
-		}, kStart);
-		return found;
-	}
-
-	// Where the window's client area settles (the window manager may still move it).
-	bool SettledAt(const std::string& window, int x, int y)
-	{
-		return wait_until([&] {
-			WindowGeometry g;
-			return window_geometry(window, &g) && g.x == x && g.y == y && g.width == 225
-				&& g.height == 65;
-		}, kStart);
-	}
-
-	// Closes the window as a user does: the window manager's close key.
-	// As the close box does: the window manager asks the window to close. Unlike a key
-	// press it needs no keyboard focus, which a loaded machine can be slow to move.
-	void CloseWindow(const std::string& window)
-	{
-		run_tool({"wmctrl", "-i", "-c", window});
-	}
+	std::string MainWindow(Program& program) { return WindowNamed(program, "Morphodrome"); }
 
 	int CloseAndWait(Program& program, const std::string& window)
 	{
 		CloseWindow(window);
 		return program.WaitForExit(kQuit);
 	}
-
-	std::string fRoot;
 };
 
 std::vector<std::string>
@@ -195,8 +108,7 @@ TEST_F(E2ETest, FirstStartShowsTheStoredColoursAndQuitStoresEverything)
 	}, milliseconds(5000)));
 
 	// Ctrl+A opens the About box, a second window of the program.
-	run_tool({"xdotool", "windowactivate", "--sync", window});
-	run_tool({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+	PressKeys(window, "ctrl+a");
 	EXPECT_TRUE(wait_until([&] { return visible_windows(program.Pid()).size() >= 2; },
 		kStart)) << "no About box";
 
@@ -248,17 +160,9 @@ TEST_F(E2ETest, WindowReopensWhereItWasLeft)
 		ASSERT_TRUE(SettledAt(window, 320, 240));
 
 		// The user moves it; the client area is where the frame is remembered.
-		run_tool({"xdotool", "windowmove", window, "500", "420"});
-		ASSERT_TRUE(wait_until([&] {
-			return window_geometry(window, &moved) && moved.x >= 500 && moved.y >= 420;
-		}, kStart));
-		// Let the move settle: two readings alike.
-		wait_until([&] {
-			WindowGeometry now;
-			bool same = window_geometry(window, &now) && now.x == moved.x && now.y == moved.y;
-			moved = now;
-			return same;
-		}, kStart);
+		moved = MoveAndSettle(window, 500, 420);
+		ASSERT_GE(moved.x, 500);
+		ASSERT_GE(moved.y, 420);
 		ASSERT_EQ(CloseAndWait(program, window), 0) << program.Errors();
 	}
 	BRect stored = StoredFrame();

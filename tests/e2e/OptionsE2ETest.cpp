@@ -2,9 +2,8 @@
 // the date on a primary click, the options window at the pointer, 24-hour time and the
 // background colour taking effect at once, and the choices found again after a restart.
 // The face on screen is compared with faces this process renders with the clock's own code.
+#include "ClockSession.h"
 #include "FaceReference.h"
-#include "ProgramSettings.h"
-#include "XSession.h"
 
 #include <Bitmap.h>
 #include <Screen.h>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,8 +22,6 @@
 
 namespace {
 
-const milliseconds kStart(20000);
-const milliseconds kQuit(15000);
 const char kOptionsTitle[] = "Morphodrome Settings";
 
 Rgb screen_colour(uint8 red, uint8 green, uint8 blue)
@@ -49,64 +45,21 @@ std::string afternoon_zone()
 	return "ZZZ" + std::to_string(-east);
 }
 
-class OptionsE2ETest : public ::testing::Test {
+class OptionsE2ETest : public ClockSession {
 protected:
 	void SetUp() override
 	{
-		ASSERT_NE(getenv("DISPLAY"), nullptr) << "run inside with-x-session.sh";
-		unsetenv("LIBRARY_PATH");
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "morphodrome-options-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
-		std::filesystem::create_directory(Settings());
+		ClockSession::SetUp();
 		fZone = afternoon_zone();
 		setenv("TZ", fZone.c_str(), 1);
 		tzset();
 	}
 
-	void TearDown() override
-	{
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	std::string Settings() const { return fRoot + "/config"; }
-
 	std::map<std::string, std::string> Environment() const
 	{
-		return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()}, {"TZ", fZone},
-			{"LSAN_OPTIONS", "suppressions=" MORPHODROME_LSAN_SUPPRESSIONS}};
-	}
-
-	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save)
-	{
-		with_program_settings(Settings(), fn, save);
-	}
-
-	void StoreFlag(const char* key, bool value)
-	{
-		WithSettings([&](PrefSet* set) {
-			uint8 byte = value;
-			ASSERT_EQ(PREFSetData(set, key, &byte, 1, B_BOOL_TYPE), B_OK);
-		}, true);
-	}
-
-	// The program's window of that title once it is on screen.
-	std::string WindowNamed(Program& program, const char* title,
-		milliseconds deadline = kStart)
-	{
-		std::string found;
-		wait_until([&] {
-			for (const std::string& window : visible_windows(program.Pid())) {
-				if (window_name(window) == title) {
-					found = window;
-					return true;
-				}
-			}
-			return false;
-		}, deadline);
-		return found;
+		std::map<std::string, std::string> env = ClockSession::Environment();
+		env["TZ"] = fZone;
+		return env;
 	}
 
 	int CountNamed(Program& program, const char* title)
@@ -128,18 +81,10 @@ protected:
 
 	void Click(int x, int y, int button)
 	{
-		run_tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+		PointerTo(x, y);
 		run_tool({"xdotool", "click", std::to_string(button)});
 	}
 
-	// As the close box does: the window manager asks the window to close. Unlike a key
-	// press it needs no keyboard focus, which a loaded machine can be slow to move.
-	void CloseWindow(const std::string& window)
-	{
-		run_tool({"wmctrl", "-i", "-c", window});
-	}
-
-	std::string fRoot;
 	std::string fZone;
 };
 
@@ -158,8 +103,7 @@ TEST_F(OptionsE2ETest, PrimaryClickShowsTheDateThenTheTimeAgain)
 	WindowGeometry g;
 	ASSERT_TRUE(window_geometry(clock, &g));
 	// Held down as a hand holds it: the view reads the buttons 20 ms after the press.
-	run_tool({"xdotool", "mousemove", "--sync", std::to_string(g.x + 100),
-		std::to_string(g.y + 30)});
+	PointerTo(g.x + 100, g.y + 30);
 	run_tool({"xdotool", "mousedown", "1"});
 	EXPECT_TRUE(FaceShows(clock, date, milliseconds(3000))) << "the date never showed";
 	run_tool({"xdotool", "mouseup", "1"});
