@@ -26,7 +26,9 @@ struct ViewAccessibility {
 	// The view's frame in its window's coordinates.
 	BRect frame;
 
-	// GUI thread only: the accessible object, made when a reader first asks for it.
+	// GUI thread only: the window while the view is among its accessible children, and
+	// the accessible object, made when a reader first asks for it or is to be told.
+	std::weak_ptr<WindowLink> window;
 	QAccessibleInterface* object = nullptr;
 	QAccessible::Id id = 0;
 };

@@ -143,6 +143,18 @@ private:
 	std::shared_ptr<ViewAccessibility> fView;
 };
 
+// The view's accessible object, made on first need while it is in a window.
+QAccessibleInterface* ObjectOf(const std::shared_ptr<ViewAccessibility>& view)
+{
+	std::shared_ptr<WindowLink> link = view->window.lock();
+	if (view->object == nullptr && link != nullptr) {
+		view->object = new ViewAccessible(link, view);
+		// Qt's cache owns it from here on.
+		view->id = QAccessible::registerAccessibleInterface(view->object);
+	}
+	return view->object;
+}
+
 // A window: its widgets' objects (controls), then its drawn views that have something to say.
 class WindowAccessible : public QAccessibleWidget {
 public:
@@ -163,7 +175,7 @@ public:
 		index -= widgets;
 		if (index < 0 || index >= (int)views.size())
 			return nullptr;
-		return ObjectFor(views[index]);
+		return ObjectOf(views[index]);
 	}
 
 	int indexOfChild(const QAccessibleInterface* child) const override
@@ -185,16 +197,6 @@ private:
 				views.push_back(view);
 		}
 		return views;
-	}
-
-	QAccessibleInterface* ObjectFor(const std::shared_ptr<ViewAccessibility>& view) const
-	{
-		if (view->object == nullptr) {
-			view->object = new ViewAccessible(fLink, view);
-			// Qt's cache owns it from here on.
-			view->id = QAccessible::registerAccessibleInterface(view->object);
-		}
-		return view->object;
 	}
 
 	std::shared_ptr<WindowLink> fLink;
@@ -234,6 +236,7 @@ void ExposeAccessibleView(const std::shared_ptr<WindowLink>& link,
 	auto& views = link->accessibleViews;
 	if (std::find(views.begin(), views.end(), view) == views.end())
 		views.push_back(view);
+	view->window = link;
 }
 
 void HideAccessibleView(const std::shared_ptr<WindowLink>& link,
@@ -241,6 +244,7 @@ void HideAccessibleView(const std::shared_ptr<WindowLink>& link,
 {
 	auto& views = link->accessibleViews;
 	views.erase(std::remove(views.begin(), views.end(), view), views.end());
+	view->window.reset();
 	if (view->object == nullptr)
 		return;
 	if (QAccessible::isActive()) {
@@ -255,7 +259,7 @@ void HideAccessibleView(const std::shared_ptr<WindowLink>& link,
 
 void AnnounceAccessibleName(const std::shared_ptr<ViewAccessibility>& view)
 {
-	if (view->object == nullptr || !QAccessible::isActive())
+	if (!QAccessible::isActive() || ObjectOf(view) == nullptr)
 		return;
 	QAccessibleEvent changed(view->object, QAccessible::NameChanged);
 	QAccessible::updateAccessibility(&changed);
@@ -264,7 +268,8 @@ void AnnounceAccessibleName(const std::shared_ptr<ViewAccessibility>& view)
 void AnnounceAccessibleText(const std::shared_ptr<ViewAccessibility>& view,
 	const std::string& oldText, const std::string& newText)
 {
-	if (view->object == nullptr || !QAccessible::isActive())
+	// A reader may listen without having asked for the object yet: it is told all the same.
+	if (!QAccessible::isActive() || ObjectOf(view) == nullptr)
 		return;
 	QAccessibleTextUpdateEvent changed(view->object, 0, QString::fromStdString(oldText),
 		QString::fromStdString(newText));
