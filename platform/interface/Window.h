@@ -4,6 +4,7 @@
 #define _WINDOW_H
 
 #include <Looper.h>
+#include <Messenger.h>
 #include <Rect.h>
 
 #include <memory>
@@ -158,6 +159,9 @@ private:
 		uint32 modifiers;
 		BMessage* message;
 		BHandler* target;
+		// For a target of another looper (the application's, for Command+Q): reaches it
+		// only while it is there.
+		BMessenger elsewhere;
 	};
 
 	void _Invalidate(BRect windowRect);

@@ -3,7 +3,6 @@
 #include <Window.h>
 
 #include <Message.h>
-#include <Messenger.h>
 
 #include "WindowPrivate.h"
 
@@ -52,7 +51,10 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 	key = BPrivate::FoldShortcutKey(key);
 	modifiers = ShortcutModifiers(modifiers);
 	RemoveShortcut(key, modifiers);
-	fShortcuts.push_back(Shortcut{key, modifiers, message, target});
+	BMessenger elsewhere;
+	if (target != NULL && target->Looper() != NULL && target->Looper() != this)
+		elsewhere = BMessenger(target);
+	fShortcuts.push_back(Shortcut{key, modifiers, message, target, elsewhere});
 	std::lock_guard<std::mutex> guard(fLink->lock);
 	fLink->shortcutKeys.emplace_back(key, modifiers);
 }
@@ -95,12 +97,10 @@ bool BWindow::_HandleShortcut(BMessage* message)
 	for (Shortcut& shortcut : fShortcuts) {
 		if (shortcut.key == BPrivate::FoldShortcutKey((uint32)key)
 			&& (shortcut.modifiers & kShortcutModifiers) == ((uint32)modifiers & kShortcutModifiers)) {
-			BHandler* target = shortcut.target != NULL ? shortcut.target : this;
-			// A handler of another looper (the application, for Command+Q) gets it there.
-			if (target->Looper() == this)
-				PostUnchecked(shortcut.message, target);
+			if (shortcut.elsewhere.IsValid())
+				shortcut.elsewhere.SendMessage(shortcut.message);
 			else
-				BMessenger(target).SendMessage(shortcut.message);
+				PostUnchecked(shortcut.message, shortcut.target != NULL ? shortcut.target : this);
 			return true;
 		}
 	}
