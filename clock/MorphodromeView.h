@@ -52,8 +52,9 @@ public:
 		bool buttonOneShowsDate);
 
 	// One tick: fill, advance the sequencer, paint the morph, then show the back buffer
-	// when the view is in a window; a screen reader reads the text of each new second. Called by the window for a redraw, it only shows the
-	// last frame again: ticks belong to the Clocker thread.
+	// when the view is in a window; a screen reader reads the text of each new second.
+	// Called by the window for a redraw, it only shows the last frame again: ticks belong
+	// to the Clocker thread.
 	virtual void Draw(BRect updateRect);
 	// A primary press alone with the date option shows the date from the next second; any
 	// other press opens this view's options window at the pointer, or moves it there.
