@@ -1,6 +1,7 @@
-// The running clock on scaled screens: the face at the nearest whole scale, each of its
-// pixels a square of screen pixels, the window as much larger, the stored frame in the
-// clock's own units, and presses on it where they land at scale 2.
+// The running clock on scaled screens, the user's (QT_SCALE_FACTOR) or the desktop's: the
+// face at the nearest whole scale, each of its pixels a square of screen pixels, the window
+// as much larger, the stored frame in the clock's own units, and presses on it where they
+// land at scale 2.
 #include "ClockSession.h"
 #include "FaceReference.h"
 
@@ -14,14 +15,21 @@ using HiDpiE2ETest = ClockSession;
 
 TEST_F(HiDpiE2ETest, TheFaceIsDrawnAtTheNearestWholeScaleWithoutSmoothing)
 {
+	// The user's QT_SCALE_FACTOR, or the desktop's own scale: its Xft.dpi over 96.
 	struct Scale {
 		const char* factor;
+		int dpi;
 		int whole;
-	} scales[] = {{"2", 2}, {"1.5", 2}, {"1.25", 1}};
+	} scales[] = {{"2", 0, 2}, {"1.5", 0, 2}, {"1.25", 0, 1}, {"", 144, 2}, {"", 120, 1}};
 	for (const Scale& scale : scales) {
-		SCOPED_TRACE(scale.factor);
+		SCOPED_TRACE(std::string(scale.factor) + " " + std::to_string(scale.dpi));
 		std::map<std::string, std::string> env = Environment();
 		env["QT_SCALE_FACTOR"] = scale.factor;
+		if (scale.dpi != 0)
+			run_tool({"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+				"RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(scale.dpi) + "\n"});
+		else
+			run_tool({"xprop", "-root", "-remove", "RESOURCE_MANAGER"});
 		Program program(MORPHODROME_PROGRAM, env);
 		std::string window = WindowNamed(program, "Morphodrome");
 		ASSERT_FALSE(window.empty()) << program.Errors();
@@ -37,6 +45,7 @@ TEST_F(HiDpiE2ETest, TheFaceIsDrawnAtTheNearestWholeScaleWithoutSmoothing)
 		// Where a start at scale 1 puts it back.
 		EXPECT_EQ(StoredFrame(), BRect(50, 50, 274, 114));
 	}
+	run_tool({"xprop", "-root", "-remove", "RESOURCE_MANAGER"});
 }
 
 TEST_F(HiDpiE2ETest, PressesAtScaleTwoLandWhereThePointerIs)
