@@ -50,10 +50,12 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	BApplication::_AddWindow(this);
 
 	// The platform's own: Command+Q asks the application to quit, Command+W closes the
-	// window as its close box does.
+	// window as its close box does, and so only where there is one: not on the desktop.
 	if (be_app != NULL)
 		AddShortcut('Q', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), be_app);
-	if ((flags & B_NOT_CLOSABLE) == 0)
+	bool closeBox = (flags & B_NOT_CLOSABLE) == 0 && type != B_DESKTOP_WINDOW
+		&& type != B_BORDERED_WINDOW && type != B_UNTYPED_WINDOW;
+	if (closeBox)
 		AddShortcut('W', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED));
 }
 

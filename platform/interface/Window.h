@@ -139,8 +139,8 @@ public:
 	// other modifiers must match. The window takes the message and, when the keys are
 	// pressed, posts a copy to target (NULL: the window itself), also when target is a
 	// handler of another looper. Every window starts with Command+Q (B_QUIT_REQUESTED to
-	// the application) and, unless it is B_NOT_CLOSABLE, Command+W (B_QUIT_REQUESTED to
-	// itself).
+	// the application) and, when it has a close box (it is not B_NOT_CLOSABLE, nor a
+	// desktop, bordered or untyped window), Command+W (B_QUIT_REQUESTED to itself).
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message);
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target);
 	void RemoveShortcut(uint32 key, uint32 modifiers);

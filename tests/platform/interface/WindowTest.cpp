@@ -327,6 +327,13 @@ TEST_F(WindowTest, CommandWClosesTheWindowAndCommandQAsksTheApplication)
 	EXPECT_TRUE(window->HasShortcut('q', 0));
 	EXPECT_TRUE(window->HasShortcut('w', 0));
 	EXPECT_FALSE(other->HasShortcut('w', 0));
+	// Nor does a window without a close box: the desktop, one with a border only.
+	for (window_type type : {B_DESKTOP_WINDOW, B_BORDERED_WINDOW}) {
+		auto* bare = new BWindow(BRect(0, 0, 99, 99), "Bare", type, 0);
+		EXPECT_TRUE(bare->HasShortcut('q', 0));
+		EXPECT_FALSE(bare->HasShortcut('w', 0));
+		bare->Quit();
+	}
 	QWidget* widget = nullptr;
 	QWidget* otherWidget = nullptr;
 	ASSERT_TRUE(WaitFor([&] {
