@@ -108,6 +108,9 @@ std::string BApplication::DisplayProblem()
 	bool wantsX = platform != NULL && strncmp(platform, "xcb", 3) == 0;
 	if (!wantsX && HasVariable("WAYLAND_DISPLAY"))
 		return std::string();
+	// Told to use Wayland, the application would run offscreen however well X answers.
+	if (!wantsX && platform != NULL && platform[0] != '\0' && !PlatformAvailable(platform))
+		return "No Wayland display (WAYLAND_DISPLAY is not set)";
 	if (!HasVariable("DISPLAY"))
 		return "No X display (DISPLAY is not set)";
 	const char* display = getenv("DISPLAY");

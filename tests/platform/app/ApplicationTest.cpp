@@ -199,6 +199,9 @@ TEST(DisplayTest, ProblemsNameWhatIsMissing)
 		{nullptr, nullptr, "wayland-0", ""},
 		{"offscreen", nullptr, nullptr, ""},
 		{"minimal", ":999", nullptr, ""},
+		{"wayland", ":999", nullptr, "No Wayland display (WAYLAND_DISPLAY is not set)"},
+		{"wayland-egl", nullptr, "wayland-0", ""},
+		{"wayland;xcb", ":999", nullptr, "Cannot reach the X display :999"},
 	};
 	for (const Case& c : cases) {
 		Environment environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
