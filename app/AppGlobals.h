@@ -3,11 +3,10 @@
 #ifndef APP_GLOBALS_H
 #define APP_GLOBALS_H
 
+#include "StoredSettings.h"
+
 #include <libprefs.h>
 
-// The preferences application of the clock and the set its settings live in.
-#define MORPHODROME_PREFS_APP "x-vnd.korvane-Morphodrome"
-#define MORPHODROME_SETTINGS_SET "settings"
 #define MORPHODROME_SIGNATURE "application/x-vnd.korvane-Morphodrome"
 
 struct PrefsConnection {

@@ -5,8 +5,6 @@
 #include "SmartSingleWindow.h"
 #include "StoredSettings.h"
 
-#include <TypeConstants.h>
-
 #include <cstdio>
 
 MyApplication::MyApplication()
@@ -74,15 +72,11 @@ MyApplication::QuitRequested()
 		armyTime = snapshotArmyTime;
 		showsDate = snapshotButtonOneShowsDate;
 	}
-	// Always all 64 bytes, zeros behind the name.
-	if (PREFSetData(gSettings.set, kColorNameKey, colorName, sizeof(colorName),
-			B_STRING_TYPE) != B_OK)
+	if (store_color_name(gSettings.set, colorName) != B_OK)
 		puts("Cannot set backgroundColor");
-	uint8 byte = armyTime ? 1 : 0;
-	if (PREFSetData(gSettings.set, kArmyTimeKey, &byte, 1, B_BOOL_TYPE) != B_OK)
+	if (store_flag(gSettings.set, kArmyTimeKey, armyTime) != B_OK)
 		puts("Cannot save ArmyTimeFlag");
-	byte = showsDate ? 1 : 0;
-	if (PREFSetData(gSettings.set, kButtonOneShowsDateKey, &byte, 1, B_BOOL_TYPE) != B_OK)
+	if (store_flag(gSettings.set, kButtonOneShowsDateKey, showsDate) != B_OK)
 		puts("Cannot save ButtonOneShowsDate");
 	if (PREFSaveSet(gSettings.set) != B_OK)
 		puts("Cannot save settings");

@@ -15,12 +15,6 @@
 
 #include <cstring>
 
-const char* const menuColorNames[] = {
-	"White", "CadetBlue", "DarkKhaki", "DeepPink", "Red", "Black", "Magenta", "Orange",
-	"Yellow",
-};
-const int32 kMenuColorCount = sizeof(menuColorNames) / sizeof(menuColorNames[0]);
-
 namespace {
 
 const char kNotice[] = "Morphodrome \xC2\xA9 1999-2026 Korvane\n"

@@ -4,6 +4,8 @@
 #ifndef OPTIONS_WINDOW_H
 #define OPTIONS_WINDOW_H
 
+#include "MenuColors.h"
+
 #include <Window.h>
 
 class BCheckBox;
@@ -14,10 +16,6 @@ class BStringView;
 class BTextView;
 class BView;
 class MorphodromeView;
-
-// The colours the menu offers, in menu order; each is a row of the clock's colour table.
-extern const char* const menuColorNames[];
-extern const int32 kMenuColorCount;
 
 class OptionsWindow : public BWindow {
 public:

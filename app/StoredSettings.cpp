@@ -87,6 +87,21 @@ read_stored_frame(PrefSet* set, const char* key, BRect* frame)
 	return frame_value(value.data, value.size, value.type, frame);
 }
 
+status_t
+store_color_name(PrefSet* set, const char* name)
+{
+	char bytes[kStoredColorNameSize] = {};
+	copy_cut(bytes, name, sizeof(bytes));
+	return PREFSetData(set, kColorNameKey, bytes, sizeof(bytes), B_STRING_TYPE);
+}
+
+status_t
+store_flag(PrefSet* set, const char* key, bool value)
+{
+	uint8 byte = value ? 1 : 0;
+	return PREFSetData(set, key, &byte, 1, B_BOOL_TYPE);
+}
+
 void
 copy_cut(char* buffer, const char* source, size_t size)
 {

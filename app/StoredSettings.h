@@ -1,6 +1,7 @@
-/* Reading the clock's stored values out of a loaded set. A value is used only when its type
-   matches and its bytes hold what the type promises; anything else counts as absent, so a
-   damaged or foreign value never makes the program read or copy past its end. */
+/* Where the clock's settings live, and reading and writing its values in a loaded set. A
+   value is used only when its type matches and its bytes hold what the type promises;
+   anything else counts as absent, so a damaged or foreign value never makes the program read
+   or copy past its end. No toolkit: the terminal clock shares these with the desktop one. */
 #ifndef STORED_SETTINGS_H
 #define STORED_SETTINGS_H
 
@@ -8,6 +9,10 @@
 #include <libprefs.h>
 
 #include <cstddef>
+
+// The preferences application of the clock and the set its settings live in.
+#define MORPHODROME_PREFS_APP "x-vnd.korvane-Morphodrome"
+#define MORPHODROME_SETTINGS_SET "settings"
 
 // Keys of the stored clock settings; the main window's frame is stored under its title.
 extern const char kColorNameKey[];
@@ -35,6 +40,13 @@ bool read_stored_flag(PrefSet* set, const char* key, bool* value);
 
 // A B_RECT_TYPE value of exactly 16 bytes whose four floats are finite.
 bool read_stored_frame(PrefSet* set, const char* key, BRect* frame);
+
+// Stores the colour name as "numColor" always is: all 64 bytes, zeros behind the name
+// (cut to 63 characters). The result is PREFSetData's.
+status_t store_color_name(PrefSet* set, const char* name);
+
+// Stores the flag as one byte, 1 or 0, of type B_BOOL_TYPE. The result is PREFSetData's.
+status_t store_flag(PrefSet* set, const char* key, bool value);
 
 // Copies source into a buffer of size bytes, cut to size - 1 characters, always
 // NUL-terminated.

@@ -206,3 +206,32 @@ TEST_F(StoredSettingsTest, StoredValuesOfTheWrongKindAreAbsent)
 	EXPECT_EQ(frame, BRect(1, 2, 3, 4));
 	EXPECT_FALSE(read_stored_string(gSettings.set, "absent", buffer, sizeof(buffer)));
 }
+
+TEST_F(StoredSettingsTest, ValuesAreWrittenWithTheClocksTypesAndSizes)
+{
+	ASSERT_EQ(store_color_name(gSettings.set, std::string(100, 'n').c_str()), B_OK);
+	ASSERT_EQ(store_flag(gSettings.set, kArmyTimeKey, true), B_OK);
+	ASSERT_EQ(store_flag(gSettings.set, kButtonOneShowsDateKey, false), B_OK);
+	Reopen();
+
+	const void* data = nullptr;
+	ssize_t size = 0;
+	type_code type = 0;
+	ASSERT_EQ(PREFGetData(gSettings.set, kColorNameKey, &data, &size, &type), B_OK);
+	EXPECT_EQ(type, B_STRING_TYPE);
+	ASSERT_EQ(size, 64);
+	std::vector<uint8> expected(63, 'n');
+	expected.push_back(0);
+	EXPECT_EQ(std::vector<uint8>((const uint8*)data, (const uint8*)data + 64), expected);
+
+	const struct {
+		const char* key;
+		uint8 byte;
+	} flags[] = {{kArmyTimeKey, 1}, {kButtonOneShowsDateKey, 0}};
+	for (const auto& flag : flags) {
+		ASSERT_EQ(PREFGetData(gSettings.set, flag.key, &data, &size, &type), B_OK);
+		EXPECT_EQ(type, B_BOOL_TYPE) << flag.key;
+		ASSERT_EQ(size, 1) << flag.key;
+		EXPECT_EQ(*(const uint8*)data, flag.byte) << flag.key;
+	}
+}
