@@ -15,6 +15,7 @@ packages=(
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
   dbus at-spi2-core python3-pyatspi
+  tmux tty-clock
 )
 
 missing=()
