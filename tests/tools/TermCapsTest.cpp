@@ -1,0 +1,134 @@
+// What the environment says the terminal can show, and the colours chosen for each depth.
+#include <TermCaps.h>
+#include <TermPalette.h>
+
+#include <ClockFace.h>
+#include <ColorMap.h>
+#include <NamedColors.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+TEST(TermCapsTest, ColourDepthAndCharactersFollowTheEnvironment)
+{
+	using D = ColorDepth;
+	const struct Case {
+		const char* colorTerm;
+		const char* term;
+		const char* codeset;
+		TermCaps caps;
+	} cases[] = {
+		{"truecolor", "xterm-256color", "UTF-8", {D::kTrueColor, true}},
+		{"24bit", "xterm", "UTF-8", {D::kTrueColor, true}},
+		{"TrueColor", "screen", "ANSI_X3.4-1968", {D::kTrueColor, false}},
+		{"", "xterm-256color", "UTF-8", {D::k256, true}},
+		{NULL, "tmux-256color", "ANSI_X3.4-1968", {D::k256, false}},
+		{"yes", "screen-256color", "utf8", {D::k256, true}},
+		{NULL, "linux", "UTF-8", {D::k8, true}},
+		{NULL, "linux", "ANSI_X3.4-1968", {D::k8, false}},
+		{NULL, "xterm", "ISO-8859-1", {D::k8, false}},
+		{NULL, NULL, NULL, {D::k8, false}},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(caps_from(c.colorTerm, c.term, c.codeset), c.caps)
+			<< (c.colorTerm ? c.colorTerm : "-") << " " << (c.term ? c.term : "-") << " "
+			<< (c.codeset ? c.codeset : "-");
+	}
+}
+
+TEST(TermCapsTest, TheLocaleIsTakenFromLcAllThenLcCtypeThenLang)
+{
+	const struct Case {
+		const char* lcAll;
+		const char* lcCtype;
+		const char* lang;
+		bool utf8;
+	} cases[] = {
+		{"C.UTF-8", NULL, NULL, true},
+		{"C", "C.UTF-8", "C.UTF-8", false},
+		{NULL, "C", "C.UTF-8", false},
+		{NULL, NULL, "C.UTF-8", true},
+		{NULL, NULL, NULL, false},
+	};
+	auto set = [](const char* name, const char* value) {
+		if (value != NULL)
+			setenv(name, value, 1);
+		else
+			unsetenv(name);
+	};
+	for (const Case& c : cases) {
+		set("LC_ALL", c.lcAll);
+		set("LC_CTYPE", c.lcCtype);
+		set("LANG", c.lang);
+		EXPECT_EQ(detect_caps().utf8, c.utf8) << (c.lcAll ? c.lcAll : "-") << " "
+			<< (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
+	}
+	unsetenv("LC_ALL");
+	unsetenv("LC_CTYPE");
+	unsetenv("LANG");
+	setlocale(LC_CTYPE, "C");
+}
+
+TEST(TermPaletteTest, EachDepthGivesItsOwnKindOfColour)
+{
+	const rgb_color* list = system_colors()->color_list;
+	const uint8 black = index_for_color(0, 0, 0);
+	const uint8 white = index_for_color(255, 255, 255);
+	const TermPalette trueColor(ColorDepth::kTrueColor, black, white);
+	const TermPalette xterm(ColorDepth::k256, black, white);
+	const TermPalette ansi(ColorDepth::k8, black, white);
+	for (int32 i = 0; i < 256; i++) {
+		const rgb_color& c = list[i];
+		EXPECT_EQ(trueColor.Color(i), ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue);
+		// The cube and the grey ramp only: the first 16 follow the user's theme.
+		EXPECT_GE(xterm.Color(i), 16u);
+		EXPECT_LE(xterm.Color(i), 255u);
+		EXPECT_LE(ansi.Color(i), 7u);
+	}
+	const struct Case {
+		rgb_color colour;
+		uint32 xterm, ansi;
+	} cases[] = {
+		{{0, 0, 0, 255}, 16, 0}, {{255, 255, 255, 255}, 231, 7}, {{255, 0, 0, 255}, 196, 1},
+		{{0, 255, 0, 255}, 46, 2}, {{0, 0, 255, 255}, 21, 4}, {{255, 255, 0, 255}, 226, 3},
+		{{128, 128, 128, 255}, 244, 7},
+	};
+	for (const Case& c : cases) {
+		const uint8 entry = index_for_color(c.colour.red, c.colour.green, c.colour.blue);
+		ASSERT_EQ(list[entry].red, c.colour.red);
+		ASSERT_EQ(list[entry].green, c.colour.green);
+		ASSERT_EQ(list[entry].blue, c.colour.blue);
+		EXPECT_EQ(xterm.Color(entry), c.xterm) << (int)entry;
+		EXPECT_EQ(ansi.Color(entry), c.ansi) << (int)entry;
+	}
+}
+
+TEST(TermPaletteTest, InEightColoursTheDigitsNeverTakeTheBackgroundsColour)
+{
+	auto palette_for = [](const char* name, uint8* background, uint8* digit) {
+		const rgb_color c = ClockFace::BeRgbColorFromName(name);
+		*background = index_for_color(c.red, c.green, c.blue);
+		*digit = system_colors()->inversion_map[*background];
+		return TermPalette(ColorDepth::k8, *background, *digit);
+	};
+	uint8 background, digit;
+	for (int32 i = 0; i < gNamedColorCount; i++) {
+		const TermPalette palette = palette_for(gNamedColors[i].name, &background, &digit);
+		// A few mid greys are their own inverse: the desktop clock shows nothing of their
+		// digits either, and the face holds no ink to show.
+		if (digit == background)
+			continue;
+		EXPECT_NE(palette.Color(digit), palette.Color(background)) << gNamedColors[i].name;
+		EXPECT_EQ(palette.Background(), palette.Color(background));
+	}
+	// Where the nearest colours differ they stay: magenta, and cyan for its inverse.
+	TermPalette palette = palette_for("DeepPink", &background, &digit);
+	EXPECT_EQ(palette.Color(background), 5u);
+	EXPECT_EQ(palette.Color(digit), 6u);
+	// A mid grey's inverse is a mid grey, both nearest to light grey: the digits go black.
+	palette = palette_for("Gray55", &background, &digit);
+	EXPECT_EQ(palette.Color(background), 7u);
+	EXPECT_EQ(palette.Color(digit), 0u);
+}
