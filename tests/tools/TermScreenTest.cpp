@@ -1,0 +1,95 @@
+// The terminal clock in a real terminal (tmux): the cells at a second set through the time
+// seam, in each colour depth, and after the window is resized.
+#include "TermFixture.h"
+
+#include "../e2e/ProgramSettings.h"
+
+#include <StoredSettings.h>
+
+#include <FaceCells.h>
+
+#include <ClockFace.h>
+#include <Waits.h>
+
+namespace {
+
+// 5 March 2024, 13:59:58 UTC.
+constexpr time_t kSecond = 1709647198;
+
+class TermScreenTest : public TermFixture {};
+
+}  // namespace
+
+TEST_F(TermScreenTest, TheCellsOfAGivenSecondFollowTheHalfCellRule)
+{
+	ShowSecond(kSecond);
+	auto session = Start(80, 24, kTrueColorUtf8);
+	ASSERT_TRUE(WaitUntilRunning(*session));
+	EXPECT_EQ(session->Format("#{cursor_flag}"), "0");
+	EXPECT_TRUE(WaitForScreen(*session, 80, 24,
+		expected_halves(settled_frame("", kSecond, false, kStateTime), 80, 24,
+			ColorDepth::kTrueColor)));
+}
+
+TEST_F(TermScreenTest, EachColourDepthAndCharacterSetShowsTheSameFace)
+{
+	const struct Case {
+		const char* environment;
+		ColorDepth depth;
+		const char* kind;
+	} cases[] = {
+		{"COLORTERM=truecolor TERM=xterm-256color LC_ALL=C.UTF-8", ColorDepth::kTrueColor,
+			"24-bit"},
+		{"COLORTERM=24bit TERM=screen LANG=C.UTF-8", ColorDepth::kTrueColor, "24-bit"},
+		{"TERM=xterm-256color LC_ALL=C.UTF-8", ColorDepth::k256, "256 colours"},
+		{"TERM=linux LC_ALL=C.UTF-8", ColorDepth::k8, "the Linux console"},
+		{"TERM=linux LC_ALL=C", ColorDepth::k8, "the Linux console, ASCII"},
+		{"TERM=tmux-256color LC_CTYPE=POSIX", ColorDepth::k256, "256 colours, ASCII"},
+	};
+	with_program_settings(fConfigDirectory, [](PrefSet* set) {
+		ASSERT_EQ(store_color_name(set, "DeepPink"), B_OK);
+	}, true);
+	ShowSecond(kSecond);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.kind);
+		auto session = Start(80, 24, c.environment);
+		EXPECT_TRUE(WaitForScreen(*session, 80, 24, expected_halves(settled_frame("DeepPink",
+			kSecond, false, kStateTime), 80, 24, c.depth)));
+		// ASCII, where the locale says so: no byte beyond it on the screen.
+		const bool ascii = std::string(c.kind).find("ASCII") != std::string::npos;
+		const std::string screen = session->Capture();
+		bool onlyAscii = true;
+		for (char byte : screen)
+			onlyAscii = onlyAscii && (unsigned char)byte < 0x80;
+		EXPECT_EQ(onlyAscii, ascii);
+	}
+}
+
+TEST_F(TermScreenTest, AResizedWindowGetsTheFaceRefittedOrAMessage)
+{
+	ShowSecond(kSecond);
+	auto session = Start(80, 24, kTrueColorUtf8);
+	const FaceFrame frame = settled_frame("", kSecond, false, kStateTime);
+	ASSERT_TRUE(WaitForScreen(*session, 80, 24,
+		expected_halves(frame, 80, 24, ColorDepth::kTrueColor)));
+
+	for (auto [columns, rows] : {std::pair{132, 43}, {61, 30}, {100, 10}}) {
+		session->Resize(columns, rows);
+		EXPECT_TRUE(WaitForScreen(*session, columns, rows,
+			expected_halves(frame, columns, rows, ColorDepth::kTrueColor)))
+			<< columns << " x " << rows;
+	}
+
+	session->Resize(30, 8);
+	std::string middle;
+	EXPECT_TRUE(PollUntil([&] {
+		ScreenEmulator screen(30, 8);
+		std::string error;
+		if (!screen.Feed(session->Capture(), &error))
+			return false;
+		middle.clear();
+		for (int32 column = 0; column < 30; column++)
+			middle += screen.At(column, 4).glyph;
+		return middle.find(kTooSmallMessage) != std::string::npos;
+	}, 30000000, 20000)) << middle;
+}
