@@ -85,9 +85,10 @@ TEST_F(TermKeysTest, TheTerminalIsPutBackHoweverTheClockEnds)
 			EXPECT_EQ(status, c.status);
 		else
 			EXPECT_GT(status, 0);
-		// The normal screen with what the shell wrote, the cursor, and the modes.
+		// The normal screen with what the shell wrote (a sanitizer's report may have
+		// scrolled it up), the cursor, and the modes.
 		EXPECT_EQ(session->Format("#{alternate_on} #{cursor_flag}"), "0 1");
-		EXPECT_NE(session->Capture().find("the-shell-was-here"), std::string::npos);
+		EXPECT_NE(session->History().find("the-shell-was-here"), std::string::npos);
 		EXPECT_FALSE(ReadFile("before").empty());
 		EXPECT_EQ(ReadFile("after"), ReadFile("before"));
 	}

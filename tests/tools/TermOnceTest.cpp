@@ -105,10 +105,10 @@ TEST_F(TermOnceTest, WithoutATerminalTheClockSaysSoAndStops)
 
 TEST_F(TermOnceTest, HelpVersionAndBadArguments)
 {
-	Run run = RunProgram("", "--help");
+	Run run = RunProgram("", "--help", false);
 	EXPECT_EQ(run.status, 0);
 	EXPECT_EQ(run.output.rfind("usage: morphodrome-term", 0), 0u) << run.output;
-	run = RunProgram("", "--version");
+	run = RunProgram("", "--version", false);
 	EXPECT_EQ(run.status, 0);
 	EXPECT_EQ(run.output, "morphodrome-term " MORPHODROME_VERSION "\n");
 	for (const char* bad : {"--bogus", "--once --size 80", "--size 80x24", "--once extra"}) {

@@ -61,6 +61,11 @@ std::string TmuxSession::Capture() const
 	return Run("capture-pane -p -e -N -t clock");
 }
 
+std::string TmuxSession::History() const
+{
+	return Run("capture-pane -p -S - -t clock");
+}
+
 void TmuxSession::SendKeys(const std::vector<std::string>& keys) const
 {
 	std::string arguments = "send-keys -t clock";

@@ -24,6 +24,8 @@ public:
 
 	// The pane's cells with their colours, every line whole.
 	std::string Capture() const;
+	// The text of the screen shown and of the lines scrolled off it.
+	std::string History() const;
 	// Each argument is one send-keys key: a character string, or a name such as Escape.
 	void SendKeys(const std::vector<std::string>& keys) const;
 	// A tmux format, such as #{alternate_on}, expanded for the pane.
