@@ -43,9 +43,11 @@ TEST_F(TermKeysTest, KeysStepTheColourToggle24HourTimeShowTheDateAndQuit)
 	ShowSecond(kSecond + 4);
 	ASSERT_TRUE(expect_settled("CadetBlue", kSecond + 4, true, kStateTime));
 
-	// Other keys, an arrow among them, change nothing; Escape quits.
-	session->SendKeys({"x", "Up", "F5", "c", "c", "c", "c", "c", "c", "c", "c"});
-	EXPECT_TRUE(expect_settled("CadetBlue", kSecond + 4, true, kStateTime));
+	// Other keys change nothing, not even those whose sequences end in a key's letter
+	// (Right sends ESC [ C); ten steps of nine colours come one past where they began.
+	session->SendKeys({"x", "Right", "Up", "F5", "c", "c", "c", "c", "c", "c", "c", "c", "c",
+		"c"});
+	EXPECT_TRUE(expect_settled("DarkKhaki", kSecond + 4, true, kStateTime));
 	session->SendKeys({"Escape"});
 	EXPECT_EQ(WaitForStatus(), 0);
 }

@@ -1,10 +1,40 @@
 #include "TmuxSession.h"
 
+#include <Waits.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// The process and all of its descendants.
+void add_family(pid_t pid, std::vector<pid_t>* family)
+{
+	family->push_back(pid);
+	const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+	std::ifstream children(task + "/children");
+	pid_t child;
+	while (children >> child)
+		add_family(child, family);
+}
+
+// Gone, or a zombie that nobody has reaped yet: it runs no more code either way.
+bool ended(pid_t pid)
+{
+	std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+	std::string line;
+	if (!std::getline(stat, line))
+		return true;
+	const size_t name = line.rfind(')');
+	return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'Z';
+}
+
+}  // namespace
 
 std::string shell_quote(const std::string& text)
 {
@@ -34,7 +64,20 @@ TmuxSession::TmuxSession(const std::string& directory, int32 columns, int32 rows
 
 TmuxSession::~TmuxSession()
 {
+	// The pane's programs may still write files when the server goes (the clock stores its
+	// settings on the hang-up): wait for them, so that the test can clean up after them.
+	std::vector<pid_t> family;
+	const pid_t pane = (pid_t)strtol(Format("#{pane_pid}").c_str(), NULL, 10);
+	if (pane > 0)
+		add_family(pane, &family);
 	Run("kill-server");
+	PollUntil([&] {
+		for (pid_t pid : family) {
+			if (!ended(pid))
+				return false;
+		}
+		return true;
+	});
 }
 
 std::string TmuxSession::Run(const std::string& arguments, int* status) const

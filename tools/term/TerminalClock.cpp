@@ -111,25 +111,26 @@ void TerminalClock::Draw()
 void TerminalClock::Wait(bigtime_t microseconds)
 {
 	const bigtime_t until = system_time() + microseconds;
-	for (;;) {
-		if (fQuit)
-			return;
+	// At least one look at the keys and signals, even when the time is already up: a
+	// machine too slow for the frame rate must not stop reading them.
+	for (bool first = true; !fQuit; first = false) {
 		const bigtime_t now = system_time();
 		if (fKeys.EscapePending() && now >= fEscapeDeadline) {
 			std::vector<Key> keys;
 			fKeys.Flush(&keys);
 			for (Key key : keys)
 				Apply(key);
-			continue;
+			if (fQuit)
+				return;
 		}
 		bigtime_t left = until - now;
 		if (fKeys.EscapePending() && fEscapeDeadline - now < left)
 			left = fEscapeDeadline - now;
-		if (left <= 0)
+		if (left <= 0 && !first)
 			return;
 		struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}};
 		// Rounded up, so that the wait never ends just short of its time and spins.
-		const int result = poll(fds, 2, (int)((left + 999) / 1000));
+		const int result = poll(fds, 2, left > 0 ? (int)((left + 999) / 1000) : 0);
 		if (result < 0 && errno != EINTR) {
 			fQuit = true;
 			return;
