@@ -67,6 +67,7 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 	const char* clock = MORPHODROME_PROGRAM;
 	const char* shelf = MORPHODROME_SHELF;
 	const char* face = MORPHODROME_FACE;
+	const char* term = MORPHODROME_TERM;
 	const std::string version = MORPHODROME_VERSION "\n";
 	const Case cases[] = {
 		{clock, {"--help"}, 0, "usage: morphodrome [--help] [--version]", ""},
@@ -89,6 +90,12 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 		{shelf, {"--bogus"}, 2, "", "morphodrome-shelf: unknown argument --bogus\n"},
 		{face, {"--version"}, 0, "morphodrome-face " + version, ""},
 		{face, {"--help"}, 0, "usage: morphodrome-face", ""},
+		{term, {"--version"}, 0, "morphodrome-term " + version, ""},
+		{term, {"--help"}, 0, "usage: morphodrome-term", ""},
+		{term, {"--bogus"}, 2, "", "morphodrome-term: unknown argument --bogus\nusage: "
+			"morphodrome-term"},
+		{term, {"--size", "80x24"}, 2, "", "morphodrome-term: --size goes with --once\n"},
+		{term, {"--once", "--size", "80"}, 2, "", "morphodrome-term: --size needs COLSxROWS"},
 	};
 	for (const Case& c : cases) {
 		std::string call = c.program;

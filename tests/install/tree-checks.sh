@@ -25,10 +25,11 @@ check_search_paths() {
   done < <(find "$root" -type f)
 }
 
-# The programs of the tree at ROOT/bin answer, and the face tool renders a face.
+# The programs of the tree at ROOT/bin answer, the face tool renders a face and the terminal
+# clock prints a frame.
 check_programs_run() {
   local bin=$1/bin version=$2 scratch=$3 program
-  for program in morphodrome morphodrome-shelf morphodrome-face; do
+  for program in morphodrome morphodrome-shelf morphodrome-face morphodrome-term; do
     [ "$(env -i "$bin/$program" --version)" = "$program $version" ] \
       || fail "$bin/$program --version"
   done
@@ -36,4 +37,9 @@ check_programs_run() {
     || fail "the face tool did not render"
   file -b "$scratch/face.png" | grep -q '^PNG image data, 225 x 65' \
     || fail "the face tool wrote no 225 x 65 PNG: $(file -b "$scratch/face.png")"
+  # Its settings in the scratch directory, not in the user's.
+  env -i HOME="$scratch" "$bin/morphodrome-term" --once --size 80x24 >"$scratch/frame.txt" \
+    || fail "the terminal clock printed no frame"
+  [ "$(wc -l <"$scratch/frame.txt")" = 24 ] \
+    || fail "the terminal clock's frame is not 24 lines: $(wc -l <"$scratch/frame.txt")"
 }

@@ -22,6 +22,7 @@ CommandLine parse(std::vector<std::string> arguments, TermOptions* options,
 
 TEST(CommandLineTest, ArgumentsGiveTheirOptionsOrTheReasonTheyAreRefused)
 {
+	const char* const kBadSize = "--size needs COLSxROWS, each 1 to 9999";
 	const struct Case {
 		std::vector<std::string> arguments;
 		CommandLine result;
@@ -38,17 +39,17 @@ TEST(CommandLineTest, ArgumentsGiveTheirOptionsOrTheReasonTheyAreRefused)
 		{{"-h", "--bogus"}, CommandLine::kHelp, false, 0, 0, ""},
 		{{"--version"}, CommandLine::kVersion, false, 0, 0, ""},
 		{{"--size", "80x24"}, CommandLine::kBad, false, 80, 24, "--size goes with --once"},
-		{{"--once", "--size"}, CommandLine::kBad, true, 0, 0, "--size needs a value"},
-		{{"--once", "--size", "80"}, CommandLine::kBad, true, 0, 0, "bad size: 80"},
-		{{"--once", "--size", "80x"}, CommandLine::kBad, true, 0, 0, "bad size: 80x"},
-		{{"--once", "--size", "0x24"}, CommandLine::kBad, true, 0, 0, "bad size: 0x24"},
+		{{"--once", "--size"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--once", "--size", "80"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--once", "--size", "80x"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--once", "--size", "0x24"}, CommandLine::kBad, true, 0, 0, kBadSize},
 		{{"--once", "--size", "10000x24"}, CommandLine::kBad, true, 0, 0,
-			"bad size: 10000x24"},
-		{{"--once", "--size", "-80x24"}, CommandLine::kBad, true, 0, 0, "bad size: -80x24"},
-		{{"--once", "--size", "80x24x3"}, CommandLine::kBad, true, 0, 0, "bad size: 80x24x3"},
-		{{"--once", "--size", "8 0x24"}, CommandLine::kBad, true, 0, 0, "bad size: 8 0x24"},
-		{{"--bogus"}, CommandLine::kBad, false, 0, 0, "unknown argument: --bogus"},
-		{{"now"}, CommandLine::kBad, false, 0, 0, "unknown argument: now"},
+			kBadSize},
+		{{"--once", "--size", "-80x24"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--once", "--size", "80x24x3"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--once", "--size", "8 0x24"}, CommandLine::kBad, true, 0, 0, kBadSize},
+		{{"--bogus"}, CommandLine::kBad, false, 0, 0, "unknown argument --bogus"},
+		{{"now"}, CommandLine::kBad, false, 0, 0, "unknown argument now"},
 	};
 	for (const Case& c : cases) {
 		TermOptions options;

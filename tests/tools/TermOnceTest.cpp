@@ -1,5 +1,6 @@
-// The terminal clock without a terminal: one frame for scripts, the arguments, and the
-// refusal to run interactively.
+// The terminal clock without a terminal: one frame for scripts, its size, and the refusal to
+// run interactively. (The answers to --help, --version and bad arguments are checked with
+// the other programs' in tests/e2e/CommandLineTest.cpp.)
 #include "TermFixture.h"
 
 #include <ClockFace.h>
@@ -101,19 +102,4 @@ TEST_F(TermOnceTest, WithoutATerminalTheClockSaysSoAndStops)
 	EXPECT_NE(run.output.find("not a terminal"), std::string::npos) << run.output;
 	// Nothing meant for a terminal came out.
 	EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
-}
-
-TEST_F(TermOnceTest, HelpVersionAndBadArguments)
-{
-	Run run = RunProgram("", "--help", false);
-	EXPECT_EQ(run.status, 0);
-	EXPECT_EQ(run.output.rfind("usage: morphodrome-term", 0), 0u) << run.output;
-	run = RunProgram("", "--version", false);
-	EXPECT_EQ(run.status, 0);
-	EXPECT_EQ(run.output, "morphodrome-term " MORPHODROME_VERSION "\n");
-	for (const char* bad : {"--bogus", "--once --size 80", "--size 80x24", "--once extra"}) {
-		run = RunProgram("", bad);
-		EXPECT_EQ(run.status, 2) << bad;
-		EXPECT_NE(run.output.find("usage: morphodrome-term"), std::string::npos) << bad;
-	}
 }

@@ -61,16 +61,12 @@ CommandLine parse_command_line(int argc, char** argv, TermOptions* options,
 		if (arg == "--once") {
 			options->once = true;
 		} else if (arg == "--size") {
-			if (i + 1 >= argc) {
-				*error = "--size needs a value";
-				return CommandLine::kBad;
-			}
-			if (!parse_size(argv[++i], &options->columns, &options->rows)) {
-				*error = std::string("bad size: ") + argv[i];
+			if (i + 1 >= argc || !parse_size(argv[++i], &options->columns, &options->rows)) {
+				*error = "--size needs COLSxROWS, each 1 to 9999";
 				return CommandLine::kBad;
 			}
 		} else {
-			*error = "unknown argument: " + arg;
+			*error = "unknown argument " + arg;
 			return CommandLine::kBad;
 		}
 	}
