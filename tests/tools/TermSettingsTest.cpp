@@ -9,6 +9,8 @@
 #include <ClockFace.h>
 #include <Rect.h>
 
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -73,10 +75,8 @@ TEST_F(TermSettingsTest, ChangesMadeHereAreStoredBesideThoseOfTheDesktopClock)
 	// The desktop clock quits meanwhile, with its window elsewhere and the date option off.
 	Store("Red", false, false, BRect(10, 20, 234, 84));
 
-	session->SendKeys({"c", "t"});
-	ASSERT_TRUE(WaitForScreen(*session, 80, 24, expected_halves(settled_frame("Black",
-		kSecond, false, kStateTime), 80, 24, ColorDepth::kTrueColor)));
-	session->SendKeys({"q"});
+	// Keys typed just before the quit count too.
+	session->SendKeys({"c", "t", "q"});
 	ASSERT_EQ(WaitForStatus(), 0);
 
 	const Stored stored = Read();
@@ -112,4 +112,25 @@ TEST_F(TermSettingsTest, OptionsChangedAndChangedBackAreNotWritten)
 	const Stored stored = Read();
 	EXPECT_EQ(stored.color, "DeepPink");
 	EXPECT_TRUE(stored.armyTime);
+}
+
+TEST_F(TermSettingsTest, ASettingsFileDamagedMeanwhileIsLeftAloneAndTheFailureReported)
+{
+	Store("Red", false, true, BRect(300, 200, 524, 264));
+	ShowSecond(kSecond);
+	auto session = Start(80, 24, kTrueColorUtf8);
+	ASSERT_TRUE(WaitForScreen(*session, 80, 24, expected_halves(settled_frame("Red", kSecond,
+		false, kStateTime), 80, 24, ColorDepth::kTrueColor)));
+
+	// A size that promises 12 bytes, and 12 bytes that are no message.
+	const std::string damaged("\x0c\0\0\0garbagegarba", 16);
+	std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << damaged;
+	session->SendKeys({"c", "q"});
+	EXPECT_EQ(WaitForStatus(), 1);
+	EXPECT_NE(session->History().find("cannot save the settings"), std::string::npos)
+		<< session->History();
+	std::ifstream file(SettingsFile(), std::ios::binary);
+	std::stringstream content;
+	content << file.rdbuf();
+	EXPECT_EQ(content.str(), damaged);
 }

@@ -53,11 +53,7 @@ int TerminalClock::Run()
 	while (!fQuit) {
 		const bigtime_t started = system_time();
 		fPaused = 0;
-		for (; fColorSteps > 0; fColorSteps--) {
-			char name[sizeof(ClockOptions::colorName)];
-			fFace.GetColorName(name, sizeof(name));
-			fFace.SetNumberColor(next_menu_color(name));
-		}
+		StepColors();
 		if (fRefit)
 			Refit();
 		fFace.Tick();
@@ -66,7 +62,18 @@ int TerminalClock::Run()
 		Draw();
 		Wait(started + fPaused + kFrameInterval - system_time());
 	}
+	// A colour chosen just before the quit counts too.
+	StepColors();
 	return fQuitSignal;
+}
+
+void TerminalClock::StepColors()
+{
+	for (; fColorSteps > 0; fColorSteps--) {
+		char name[sizeof(ClockOptions::colorName)];
+		fFace.GetColorName(name, sizeof(name));
+		fFace.SetNumberColor(next_menu_color(name));
+	}
 }
 
 void TerminalClock::Refit()

@@ -37,6 +37,7 @@ private:
 	void ReadKeys();
 	void AnswerSignals();
 	void Apply(Key key);
+	void StepColors();
 	void Refit();
 	void Draw();
 
