@@ -8,7 +8,9 @@
 
 #include <ClockFace.h>
 #include <Rect.h>
+#include <Waits.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -133,4 +135,39 @@ TEST_F(TermSettingsTest, ASettingsFileDamagedMeanwhileIsLeftAloneAndTheFailureRe
 	std::stringstream content;
 	content << file.rdbuf();
 	EXPECT_EQ(content.str(), damaged);
+}
+
+TEST_F(TermSettingsTest, TheSameSignalAgainEndsAQuitThatWaitsForTheSettingsFile)
+{
+	Store("Red", false, true, BRect(300, 200, 524, 264));
+	ShowSecond(kSecond);
+	auto session = Start(80, 24, kTrueColorUtf8);
+	ASSERT_TRUE(WaitForScreen(*session, 80, 24, expected_halves(settled_frame("Red", kSecond,
+		false, kStateTime), 80, 24, ColorDepth::kTrueColor)));
+	session->SendKeys({"c"});
+	ASSERT_TRUE(WaitForScreen(*session, 80, 24, expected_halves(settled_frame("Black",
+		kSecond, false, kStateTime), 80, 24, ColorDepth::kTrueColor)));
+	const pid_t pid = ProgramPid(*session);
+	ASSERT_GT(pid, 0);
+
+	struct stat before;
+	ASSERT_EQ(stat(SettingsFile().c_str(), &before), 0);
+	with_program_settings(fConfigDirectory, [&](PrefSet* set) {
+		// Another program holds the file; the quit waits for it, until told again.
+		PrefTransaction* transaction = nullptr;
+		ASSERT_EQ(PREFBeginTransaction(set, &transaction), B_OK);
+		ASSERT_EQ(kill(pid, SIGTERM), 0);
+		EXPECT_TRUE(PollUntil([&] {
+			return session->Format("#{alternate_on}") == "0";
+		}));
+		ASSERT_EQ(kill(pid, SIGTERM), 0);
+		EXPECT_EQ(WaitForStatus(), 128 + SIGTERM);
+		EXPECT_EQ(PREFEndTransaction(transaction), B_OK);
+	}, false);
+	EXPECT_EQ(session->Format("#{alternate_on} #{cursor_flag}"), "0 1");
+	EXPECT_EQ(ReadFile("after"), ReadFile("before"));
+	struct stat after;
+	ASSERT_EQ(stat(SettingsFile().c_str(), &after), 0);
+	EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+	EXPECT_EQ(Read().color, "Red");
 }

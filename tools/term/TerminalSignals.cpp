@@ -2,6 +2,7 @@
 
 #include "Terminal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -11,12 +12,13 @@ namespace {
 
 int sPipe[2] = {-1, -1};
 
-// Quitting and suspending interrupt a write that the terminal holds up; a resize or a
-// continue restarts it.
-constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+// The quit signals and SIGTSTP interrupt a write that the terminal holds up (their
+// handlers do not restart it); a resize or a continue restarts it.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kRestartingSignals[] = {SIGWINCH, SIGCONT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP};
 struct sigaction sPrevious[NSIG];
+std::atomic<int> sTimesCaught[NSIG];
 
 void on_event(int signal)
 {
@@ -26,6 +28,22 @@ void on_event(int signal)
 	ssize_t ignored = write(sPipe[1], &byte, 1);
 	(void)ignored;
 	errno = saved;
+}
+
+void on_quit(int signal)
+{
+	// The same signal again while the quit runs (waiting for the settings file, say):
+	// whoever sent it will not wait. Another kind does not count, as a session manager
+	// may send two at once.
+	if (sTimesCaught[signal].fetch_add(1) > 0) {
+		restore_terminal_from_signal();
+		struct sigaction action = {};
+		action.sa_handler = SIG_DFL;
+		sigaction(signal, &action, NULL);
+		raise(signal);
+		return;
+	}
+	on_event(signal);
 }
 
 void on_crash(int signal, siginfo_t* info, void*)
@@ -55,8 +73,13 @@ bool install_terminal_signals()
 {
 	if (sPipe[0] < 0 && pipe2(sPipe, O_NONBLOCK | O_CLOEXEC) != 0)
 		return false;
-	for (int signal : kInterruptingSignals)
-		set_handler(signal, on_event, 0);
+	for (int signal : kQuitSignals) {
+		// Ignored by whoever started us (nohup): it stays so.
+		struct sigaction previous;
+		if (sigaction(signal, NULL, &previous) == 0 && previous.sa_handler != SIG_IGN)
+			set_handler(signal, on_quit, 0);
+	}
+	set_handler(SIGTSTP, on_event, 0);
 	for (int signal : kRestartingSignals)
 		set_handler(signal, on_event, SA_RESTART);
 	for (int signal : kCrashSignals) {

@@ -1,6 +1,7 @@
 /* The signals of a program that holds the terminal. Those it answers in its main loop
-   (quit, resize, suspend, continue) arrive as bytes on a pipe that the loop polls; a crash
-   signal puts the terminal back at once and then takes its usual course. */
+   (quit, resize, suspend, continue) arrive as bytes on a pipe that the loop polls; the same
+   quit signal a second time, and a crash signal, put the terminal back at once and then
+   take their usual course. */
 #ifndef TERMINAL_SIGNALS_H
 #define TERMINAL_SIGNALS_H
 
