@@ -32,7 +32,7 @@ void ClockFace::SetNumberColor(const char* name)
 	rgb_color color = BeRgbColorFromName(copy);
 	uint8 background = index_for_color(color.red, color.green, color.blue);
 	backgroundIndex.store(background);
-	digitIndex.store(system_colors()->inversion_map[background]);
+	digitIndex.store(inverted_index(background));
 }
 
 void ClockFace::GetColorName(char* buffer, size_t size) const

@@ -29,26 +29,21 @@ uint8 nearest_entry(int32 red, int32 green, int32 blue)
 	return (uint8)best;
 }
 
-struct ColourTables {
-	color_map map;
+// What drawing asks for: the inverse of each entry and the entry of each grey. 512 lookups,
+// made at the first one.
+struct DrawingTables {
+	uint8 inversion[256];
 	// The morph asks for greys every frame; this keeps those lookups exact and cheap.
 	uint8 greyIndex[256];
 };
 
-const ColourTables& tables()
+const DrawingTables& drawing_tables()
 {
-	static ColourTables* sTables = [] {
-		ColourTables* t = new ColourTables;
-		t->map.id = 0;
-		for (int32 i = 0; i < 256; i++)
-			t->map.color_list[i] = kSystemPalette[i];
+	static const DrawingTables* sTables = [] {
+		DrawingTables* t = new DrawingTables;
 		for (int32 i = 0; i < 256; i++) {
 			const rgb_color& c = kSystemPalette[i];
-			t->map.inversion_map[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
-		}
-		for (int32 c = 0; c < 32768; c++) {
-			t->map.index_map[c] = nearest_entry(((c >> 10) & 31) << 3, ((c >> 5) & 31) << 3,
-				(c & 31) << 3);
+			t->inversion[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
 		}
 		for (int32 g = 0; g < 256; g++)
 			t->greyIndex[g] = nearest_entry(g, g, g);
@@ -61,12 +56,37 @@ const ColourTables& tables()
 
 const color_map* system_colors()
 {
-	return &tables().map;
+	// The 15-bit index map is 32,768 lookups, some 20 ms: only those who read the whole
+	// map pay for it, never the clock's start.
+	static const color_map* sMap = [] {
+		color_map* map = new color_map;
+		map->id = 0;
+		for (int32 i = 0; i < 256; i++) {
+			map->color_list[i] = kSystemPalette[i];
+			map->inversion_map[i] = drawing_tables().inversion[i];
+		}
+		for (int32 c = 0; c < 32768; c++) {
+			map->index_map[c] = nearest_entry(((c >> 10) & 31) << 3, ((c >> 5) & 31) << 3,
+				(c & 31) << 3);
+		}
+		return map;
+	}();
+	return sMap;
 }
 
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue)
 {
 	if (red == green && green == blue)
-		return tables().greyIndex[red];
+		return drawing_tables().greyIndex[red];
 	return nearest_entry(red, green, blue);
+}
+
+uint8 inverted_index(uint8 index)
+{
+	return drawing_tables().inversion[index];
+}
+
+rgb_color color_for_index(uint8 index)
+{
+	return kSystemPalette[index];
 }

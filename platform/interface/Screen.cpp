@@ -27,10 +27,10 @@ uint8 BScreen::IndexForColor(rgb_color color) const
 
 rgb_color BScreen::ColorForIndex(uint8 index) const
 {
-	return system_colors()->color_list[index];
+	return color_for_index(index);
 }
 
 uint8 BScreen::InvertIndex(uint8 index) const
 {
-	return system_colors()->inversion_map[index];
+	return inverted_index(index);
 }
