@@ -100,7 +100,13 @@ status_t rename_thread(thread_id thread, const char* name);
 
 /* Time in microseconds. */
 status_t snooze(bigtime_t microseconds);
+/* Sleeps until system_time() reaches time: ticks paced this way do not drift by what each
+   wait overshoots. B_SYSTEM_TIMEBASE is the only timebase. Interrupted as snooze is. */
+#define B_SYSTEM_TIMEBASE 0
+status_t snooze_until(bigtime_t time, int timebase);
 bigtime_t system_time(void);
+/* The wall clock, in microseconds since 1970. */
+bigtime_t real_time_clock_usecs(void);
 
 #ifdef __cplusplus
 }

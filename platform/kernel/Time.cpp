@@ -50,12 +50,25 @@ void wait_slice(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
 
 }  // namespace BKernelPrivate
 
+bigtime_t real_time_clock_usecs(void)
+{
+	timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	return (bigtime_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
+}
+
 status_t snooze(bigtime_t microseconds)
 {
+	return snooze_until(deadline_after(microseconds), B_SYSTEM_TIMEBASE);
+}
+
+status_t snooze_until(bigtime_t deadline, int timebase)
+{
+	if (timebase != B_SYSTEM_TIMEBASE)
+		return B_BAD_VALUE;
 	ThreadRecord* self = current_record();
 	if (self == nullptr) {
 		// A thread without an id cannot be killed: a plain sleep will do.
-		bigtime_t deadline = deadline_after(microseconds);
 		for (;;) {
 			bigtime_t left = deadline == B_INFINITE_TIMEOUT ? kMaxSlice
 				: deadline - system_time();
@@ -72,7 +85,6 @@ status_t snooze(bigtime_t microseconds)
 	std::unique_lock<std::mutex> lock(kernel_lock());
 	if (self->killed)
 		return B_INTERRUPTED;
-	bigtime_t deadline = deadline_after(microseconds);
 	status_t result = block_until(lock, self->wake, deadline, B_THREAD_ASLEEP,
 		[] { return false; });
 	return result == B_TIMED_OUT ? B_OK : result;

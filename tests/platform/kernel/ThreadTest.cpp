@@ -245,3 +245,25 @@ TEST(Thread, SnoozeAndSystemTime)
 	EXPECT_EQ(B_OK, snooze(-5));
 	EXPECT_LE(start, system_time());
 }
+
+TEST(Thread, SnoozeUntilAnAbsoluteDeadline)
+{
+	bigtime_t deadline = system_time() + 20000;
+	EXPECT_EQ(B_OK, snooze_until(deadline, B_SYSTEM_TIMEBASE));
+	EXPECT_GE(system_time(), deadline);
+	// A deadline already past returns at once.
+	bigtime_t before = system_time();
+	EXPECT_EQ(B_OK, snooze_until(before - 1000000, B_SYSTEM_TIMEBASE));
+	EXPECT_LT(system_time() - before, 1000000);
+	EXPECT_EQ(B_BAD_VALUE, snooze_until(system_time(), 1));
+}
+
+TEST(Thread, RealTimeClockIsTheWallClock)
+{
+	time_t before = time(NULL);
+	bigtime_t now = real_time_clock_usecs();
+	time_t after = time(NULL);
+	// time() reads a coarser clock that may lag by a kernel tick.
+	EXPECT_GE(now / 1000000, (bigtime_t)before - 1);
+	EXPECT_LE(now / 1000000, (bigtime_t)after + 1);
+}
