@@ -186,6 +186,9 @@ public:
 	// B_TRANSPARENT_COLOR), which are drawn again over it by calling their Draw here.
 	void DrawBitmap(const BBitmap* bitmap, BPoint where);
 	void DrawBitmap(const BBitmap* bitmap);
+	// The same for the part bitmapRect of the bitmap (in its bounds' coordinates), put at
+	// viewRect and scaled to it, nearest pixel; only what lies under viewRect is touched.
+	void DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect);
 	// Drawing into a bitmap is done when the call returns, so these return at once.
 	void Sync() const;
 	void Flush() const;

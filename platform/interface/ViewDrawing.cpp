@@ -188,7 +188,15 @@ void BView::DrawBitmap(const BBitmap* bitmap)
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
-	if (bitmap == NULL || !bitmap->IsValid())
+	if (bitmap == NULL)
+		return;
+	BRect all = bitmap->Bounds();
+	DrawBitmap(bitmap, all, all.OffsetToCopy(where.x, where.y));
+}
+
+void BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
+{
+	if (bitmap == NULL || !bitmap->IsValid() || !bitmapRect.IsValid() || !viewRect.IsValid())
 		return;
 	BPoint origin;
 	BRect visible;
@@ -200,26 +208,54 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	if (target != B_CMAP8 && target != B_RGB32 && target != B_RGBA32)
 		return;
 
-	int32 left = RoundToPixel(origin.x + where.x);
-	int32 top = RoundToPixel(origin.y + where.y);
+	// Destination pixels in the canvas, and the source pixel (from the bitmap's first) that
+	// each column and row shows: nearest, so a rectangle of another size is scaled.
+	const int32 left = RoundToPixel(origin.x + viewRect.left);
+	const int32 top = RoundToPixel(origin.y + viewRect.top);
+	const int32 width = viewRect.IntegerWidth() + 1;
+	const int32 height = viewRect.IntegerHeight() + 1;
+	const int32 fromLeft = RoundToPixel(bitmapRect.left - bitmap->Bounds().left);
+	const int32 fromTop = RoundToPixel(bitmapRect.top - bitmap->Bounds().top);
+	const int32 fromWidth = bitmapRect.IntegerWidth() + 1;
+	const int32 fromHeight = bitmapRect.IntegerHeight() + 1;
+	const bool scaled = width != fromWidth || height != fromHeight;
+	auto sourceX = [&](int32 x) {
+		return fromLeft + (int32)((int64)(x - left) * fromWidth / width);
+	};
+	auto sourceY = [&](int32 y) {
+		return fromTop + (int32)((int64)(y - top) * fromHeight / height);
+	};
+
 	int32 fromX = std::max({left, RoundToPixel(visible.left), 0});
 	int32 fromY = std::max({top, RoundToPixel(visible.top), 0});
-	int32 toX = std::min({left + bitmap->Width() - 1, RoundToPixel(visible.right), canvas->Width() - 1});
-	int32 toY = std::min({top + bitmap->Height() - 1, RoundToPixel(visible.bottom),
+	int32 toX = std::min({left + width - 1, RoundToPixel(visible.right), canvas->Width() - 1});
+	int32 toY = std::min({top + height - 1, RoundToPixel(visible.bottom),
 		canvas->Height() - 1});
+	// Nothing is read outside the bitmap.
+	while (fromX <= toX && sourceX(fromX) < 0)
+		fromX++;
+	while (toX >= fromX && sourceX(toX) >= bitmap->Width())
+		toX--;
+	while (fromY <= toY && sourceY(fromY) < 0)
+		fromY++;
+	while (toY >= fromY && sourceY(toY) >= bitmap->Height())
+		toY--;
+	if (fromX > toX || fromY > toY)
+		return;
+	const BRect drawn(fromX, fromY, toX, toY);
 
 	// Children keep their pixels: the parent draws around them.
 	std::vector<BRect> children;
 	std::vector<BView*> overlays;
 	if ((fFlags & B_DRAW_ON_CHILDREN) == 0) {
 		for (BView* child : fChildren) {
+			BRect frame = child->Frame();
+			frame.OffsetBy(RoundToPixel(origin.x), RoundToPixel(origin.y));
 			if (is_transparent(child->ViewColor())) {
-				if (child->Flags() & B_WILL_DRAW)
+				if ((child->Flags() & B_WILL_DRAW) && frame.Intersects(drawn))
 					overlays.push_back(child);
 				continue;
 			}
-			BRect frame = child->Frame();
-			frame.OffsetBy(RoundToPixel(origin.x), RoundToPixel(origin.y));
 			children.push_back(frame);
 		}
 	}
@@ -235,13 +271,15 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	bool locked = canvas->Lock();
 	const uint32* palette = palette_pixels();
 	for (int32 y = fromY; y <= toY; y++) {
-		const uint8* in = (const uint8*)bitmap->Bits() + (ptrdiff_t)(y - top) * bitmap->BytesPerRow();
+		const uint8* in = (const uint8*)bitmap->Bits()
+			+ (ptrdiff_t)sourceY(y) * bitmap->BytesPerRow();
 		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
 		// The common case, a palette bitmap into the window, without a test per pixel.
-		if (source == B_CMAP8 && target != B_CMAP8 && children.empty()) {
+		if (source == B_CMAP8 && target != B_CMAP8 && children.empty() && !scaled) {
 			uint32* pixels = (uint32*)out;
+			const uint8* from = in + (fromLeft - left);
 			for (int32 x = fromX; x <= toX; x++)
-				pixels[x] = palette[in[x - left]];
+				pixels[x] = palette[from[x]];
 			continue;
 		}
 		for (int32 x = fromX; x <= toX; x++) {
@@ -249,7 +287,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 				continue;
 			uint32 pixel;
 			uint8 index = 0;
-			if (!source_pixel(source, in, x - left, &pixel, &index))
+			if (!source_pixel(source, in, sourceX(x), &pixel, &index))
 				continue;
 			if (target == B_CMAP8) {
 				out[x] = source == B_CMAP8 ? index : index_for_color(
@@ -263,8 +301,10 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 	// again on top of them.
 	for (BView* overlay : overlays)
 		overlay->Draw(overlay->Bounds());
+	// Shown while the pixels are still locked, so that no repaint of the GUI's comes
+	// between. Where children keep pixels of their own widgets, only the GUI shows them.
+	if (fWindow != NULL)
+		fWindow->fLink->ShowBacking(canvas, drawn, children.empty());
 	if (locked)
 		canvas->Unlock();
-	if (fWindow != NULL)
-		fWindow->fLink->ScheduleRepaint();
 }

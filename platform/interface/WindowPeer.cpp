@@ -106,9 +106,16 @@ protected:
 			std::lock_guard<std::mutex> guard(fLink->backingLock);
 			backing = fLink->backing;
 		}
+		// Not through RepaintNow: Qt sends what is painted here only after this returns.
+		// Frames put straight to the X server until then would be covered by it.
+		bool guarded = backing != nullptr && backing->IsLocked();
 		if (backing == nullptr || !backing->Lock()) {
 			painter.fillRect(event->rect(), Qt::white);
 			return;
+		}
+		if (!guarded) {
+			fLink->qtPainting = true;
+			PostToGui([link = fLink] { link->qtPainting = false; });
 		}
 		QImage image((const uchar*)backing->Bits(), backing->Width(), backing->Height(),
 			backing->BytesPerRow(), QImage::Format_RGB32);
@@ -247,8 +254,7 @@ void WindowLink::ScheduleRepaint()
 		link->repaintPending = false;
 		// Painted now rather than through update(): that would post an event and wake the
 		// event loop once more for every frame.
-		if (link->widget)
-			link->widget->repaint();
+		link->RepaintNow();
 	});
 }
 
@@ -256,6 +262,31 @@ std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object)
 {
 	WindowWidget* window = dynamic_cast<WindowWidget*>(object);
 	return window != nullptr ? window->Link() : nullptr;
+}
+
+void WindowLink::RepaintNow(const QRect& area)
+{
+	if (!widget)
+		return;
+	std::shared_ptr<BBitmap> pixels;
+	{
+		std::lock_guard<std::mutex> guard(backingLock);
+		pixels = backing;
+	}
+	// repaint() paints and sends before it returns.
+	bool locked = pixels != nullptr && pixels->Lock();
+	if (area.isEmpty())
+		widget->repaint();
+	else
+		widget->repaint(area);
+	if (locked)
+		pixels->Unlock();
+}
+
+void WindowLink::ShowBacking(const BBitmap* pixels, BRect rect, bool direct)
+{
+	if (!direct || !PutDirect(this, pixels, rect))
+		ScheduleRepaint();
 }
 
 bool HandleWindowKey(QObject* receiver, QEvent* event)
@@ -293,6 +324,8 @@ void WindowLink::CreateWidget(const std::string& title, window_type type, uint32
 void WindowLink::DestroyWidget()
 {
 	PostToGui([link = shared_from_this()] {
+		// Before the X window goes: no frame is put to it after that.
+		StopDirectPuts(link.get(), true);
 		delete link->widget.data();
 		link->widget = nullptr;
 	});
@@ -308,14 +341,17 @@ void WindowLink::ShowWidget(bool sticky, bool desktop)
 			MakeDesktop(link->widget, true);
 		else if (sticky)
 			MakeSticky(link->widget, true);
+		StartDirectPuts(link);
 	});
 }
 
 void WindowLink::HideWidget()
 {
 	PostToGui([link = shared_from_this()] {
-		if (link->widget)
-			link->widget->hide();
+		if (!link->widget)
+			return;
+		StopDirectPuts(link.get(), false);
+		link->widget->hide();
 	});
 }
 

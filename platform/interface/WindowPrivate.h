@@ -11,6 +11,7 @@
 #include "ViewPeerPrivate.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <atomic>
@@ -28,6 +29,7 @@ class QObject;
 namespace BPrivate {
 
 struct ViewAccessibility;
+struct DirectTarget;
 
 // Internal message: redraw what was invalidated.
 enum { kMsgWindowUpdate = '_UPD' };
@@ -47,6 +49,14 @@ public:
 	void Post(BMessage* message, BHandler* target = nullptr);
 	// Any thread: makes the GUI repaint the window from the backing store soon.
 	void ScheduleRepaint();
+	// A drawing thread holding the backing's lock: shows the rectangle of the backing
+	// (window pixels) it has just drawn. Put straight to the X server where the window
+	// takes that (WindowX11Puts.cpp) and direct allows it; otherwise repainted by the GUI.
+	void ShowBacking(const BBitmap* backing, BRect rect, bool direct);
+	// GUI thread: repaints the area (the whole widget when empty) from the backing store
+	// now, holding the backing's lock until Qt has sent it: no frame put straight to the
+	// X server meanwhile can be covered by an older one.
+	void RepaintNow(const QRect& area = QRect());
 	// Whether the keys are one of the window's shortcuts; any thread.
 	bool IsShortcut(uint32 foldedKey, uint32 modifiers);
 
@@ -86,6 +96,13 @@ public:
 	std::shared_ptr<BBitmap> backing;
 	std::atomic<bool> repaintPending{false};
 
+	// Set while Qt paints the widget on its own (not through RepaintNow) until it has sent
+	// the result; frames are not put straight to the X server meanwhile.
+	std::atomic<bool> qtPainting{false};
+	// Where frames go straight to the X server; under directLock, set on the GUI thread.
+	std::mutex directLock;
+	std::shared_ptr<DirectTarget> direct;
+
 	// GUI thread only.
 	QPointer<QWidget> widget;
 	// The window's views drawn into it that a screen reader may be told of, in tree order.
@@ -94,6 +111,16 @@ public:
 
 // GUI thread: the link of a window's top-level widget, or NULL for any other widget.
 std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object);
+
+// Frames straight to the X server (WindowX11Puts.cpp); no-ops where there is no X11.
+// GUI thread: a shown widget at scale 1 in a TrueColor visual takes them from the X
+// server's first expose on; StopDirectPuts ends that, repainting Qt's copy of the window
+// from the backing store unless the widget is going away.
+void StartDirectPuts(const std::shared_ptr<WindowLink>& link);
+void StopDirectPuts(WindowLink* link, bool widgetGoing);
+// A drawing thread holding the backing's lock: puts the rectangle of the backing to the
+// window, or returns false when the window takes no direct puts now.
+bool PutDirect(WindowLink* link, const BBitmap* backing, BRect rect);
 
 // Called by the application for every key press, before Qt delivers it: shortcuts of the
 // window under the focus go to that window instead. True when the press was taken.
