@@ -2,23 +2,47 @@
 // showing each frame in the window.
 #include "MorphodromeView.h"
 
+#include "ChangedArea.h"
+
 #include <Bitmap.h>
 #include <Dragger.h>
 #include <Window.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 // The view whose loop runs on this thread: its Draw calls are ticks, all others redraws.
 thread_local const MorphodromeView* tTickingView = NULL;
 
+// A tick every tenth of a second, 10 ms into each tenth of the wall clock's: the tick that
+// finds a new second comes just after it begins (time() reads a clock that may lag a kernel
+// tick behind), so each second's morph keeps its place in the second, and the waits' own
+// overshoot never adds up.
+constexpr bigtime_t kTickPeriod = 100000;
+constexpr bigtime_t kTickPhase = 10000;
+
+bigtime_t next_tick()
+{
+	bigtime_t intoTick = (real_time_clock_usecs() - kTickPhase) % kTickPeriod;
+	if (intoTick < 0)
+		intoTick += kTickPeriod;
+	return system_time() + kTickPeriod - intoTick;
+}
+
 }
 
 void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, bool army,
 	bool showsDate)
 {
-	InitFace(frame, name, optionsOpen, army, showsDate, FaceClock::System());
+	InitClock(frame, name, optionsOpen, army, showsDate, FaceClock::System());
+}
+
+void MorphodromeView::InitClock(BRect frame, const char* name, bool optionsOpen, bool army,
+	bool showsDate, FaceClock clock)
+{
+	InitFace(frame, name, optionsOpen, army, showsDate, std::move(clock));
 
 	// What the window shows until the first frame: the background.
 	shownBuffer = new BBitmap(frame, B_CMAP8, false, false);
@@ -51,7 +75,7 @@ int32 MorphodromeView::MyGoFunc()
 	status_t status;
 	while ((status = acquire_sem(clockSem)) == B_OK) {
 		Draw(BRect(0, 0, -1, -1));
-		snooze(100000);
+		snooze_until(next_tick(), B_SYSTEM_TIMEBASE);
 		release_sem(clockSem);
 	}
 	tTickingView = outer;
@@ -91,14 +115,13 @@ void MorphodromeView::ShowFrame()
 	}
 	const BBitmap* frame = face->BackBuffer();
 	if (shownBuffer != NULL) {
-		// The face holds still between morphs: a frame the window already shows would
-		// only cost a repaint. Redraws the window asks for copy shownBuffer anyway.
-		if (memcmp(shownBuffer->Bits(), frame->Bits(), shownBuffer->BitsLength()) == 0) {
-			window->Unlock();
-			return;
+		// Only what changed is shown again: between morphs, nothing; in most seconds, the
+		// seconds' digits. Redraws the window asks for copy shownBuffer whole.
+		BRect changed;
+		if (changed_area(shownBuffer, frame, &changed)) {
+			copy_area(frame, shownBuffer, changed);
+			DrawBitmap(shownBuffer, changed, changed);
 		}
-		memcpy(shownBuffer->Bits(), frame->Bits(), shownBuffer->BitsLength());
-		DrawBitmap(shownBuffer, B_ORIGIN);
 	} else {
 		DrawBitmap(frame, B_ORIGIN);
 	}

@@ -20,7 +20,7 @@ MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool 
 	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW)
 {
 	if (runsClock)
-		InitFunc(frame, name, false, army, showsDate);
+		InitClock(frame, name, false, army, showsDate, std::move(clock));
 	else
 		InitFace(frame, name, false, army, showsDate, std::move(clock));
 }

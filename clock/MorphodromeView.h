@@ -27,6 +27,10 @@ public:
 	// lookup. Needs no window.
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock);
+	// The clock going by the given clock: with runsClock its Clocker ticks it as the
+	// clock's own does (tests give it the seconds to show), without it as above.
+	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
+		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
 	// Ends the Clocker (interrupting whatever it waits for) before anything is freed, and
 	// closes an options window that is still open, so that it never reaches this view.
 	virtual ~MorphodromeView();
@@ -68,8 +72,9 @@ public:
 	// Shows the About box without waiting for it.
 	void AboutRequested();
 
-	// The Clocker's loop: take "clock sem", Draw, sleep 100 ms, release; it ends when an
-	// acquire fails. MyGoFunc runs it on the calling thread and returns that status.
+	// The Clocker's loop: take "clock sem", Draw, sleep to the next tenth of a second,
+	// release; it ends when an acquire fails. MyGoFunc runs it on the calling thread and
+	// returns that status.
 	static int32 _run_clock(void* view);
 	int32 MyGoFunc();
 	thread_id ClockThread() const { return clockThread; }
@@ -104,8 +109,9 @@ public:
 	static void SetOptionsWindowHooks(const OptionsWindowHooks& hooks);
 
 private:
-	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
-		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
+	// InitFunc going by the given clock.
+	void InitClock(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
+		bool buttonOneShowsDate, FaceClock clock);
 	// Steps 1 to 7 of the set-up, shared by the clock and the threadless face.
 	void InitFace(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock);
