@@ -16,6 +16,7 @@ packages=(
   dpkg-dev file lintian strace
   dbus at-spi2-core python3-pyatspi
   tmux tty-clock
+  libxcb1-dev libxcb-damage0-dev xtrace
 )
 
 missing=()
