@@ -1,92 +1,201 @@
 #!/usr/bin/env bash
-# What the running clock costs: build/morphodrome and `xclock -update 1` side by side on a
-# private X server for the same time (60 s unless SECONDS_TO_RUN says otherwise), then the
-# CPU seconds each used (utime + stime of all its threads), their ratio, CPU per shown frame
-# and peak memory (VmHWM). Frames are counted as the Clocker thread's voluntary sleeps, one
-# per frame plus one per extra pause after a complete morph: an upper bound on the frames,
-# so the figure per frame is a lower bound; the nominal rate is 10 frames a second.
-#   bench/clock-cpu.sh [BUILD_DIR]        (default: build)
+# What the running clock costs, beside the floor of its job (bench/FloorClock.cpp: a 225 x 65
+# face put whole ten times a second from one thread, raw xcb) and beside `xclock -update 1`,
+# in one run. Each program gets an X server of its own (Xvfb), so that the server's CPU can
+# be told apart; the three run at the same time for SECONDS_TO_RUN (60) seconds. Reported:
+#   - CPU of the client and of its X server (schedstat of every thread), per shown frame and
+#     as a share of one core, and the clock's CPU per frame over the floor's;
+#   - frames drawn a second (the requests the X server reports, through DAMAGE, to have
+#     drawn on the window; bench/FrameCount.cpp);
+#   - wake-ups a second (voluntary and involuntary context switches of all the threads);
+#   - bytes sent to the X server per frame, through the xtrace proxy, for BYTES_SECONDS (10);
+#   - start-up to the first face, median of 5 (bench/FirstFace.cpp).
+#   bench/clock-cpu.sh [BUILD_DIR]        (default: build; a Release build)
+# MORPHODROME=PATH measures another build of the clock with this build's tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${SECONDS_TO_RUN:-60}
+byte_seconds=${BYTES_SECONDS:-10}
+clock_program=${MORPHODROME:-$build/morphodrome}
+tools=$build/bench
 
-if [ -z "${CLOCK_CPU_IN_SESSION:-}" ]; then
-  [ -x "$build/morphodrome" ] || { echo "no $build/morphodrome: build it first" >&2; exit 1; }
-  command -v xclock >/dev/null || { echo "xclock is missing (Debian package x11-apps)" >&2; exit 1; }
-  CLOCK_CPU_IN_SESSION=1 exec tests/e2e/with-x-session.sh "$0" "$build"
-fi
-
-work=$(mktemp -d)
-trap 'kill "${clock:-}" "${xclock:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/config"
-
-HOME=$work XDG_CONFIG_HOME=$work/config "$build/morphodrome" >/dev/null 2>&1 &
-clock=$!
-xclock -update 1 >/dev/null 2>&1 &
-xclock=$!
-
-# Both on screen before the measurement starts.
-for _ in $(seq 1 400); do
-  if [ -n "$(xdotool search --onlyvisible --pid "$clock" 2>/dev/null)" ] \
-    && [ -n "$(xdotool search --onlyvisible --pid "$xclock" 2>/dev/null)" ]; then
-    break
-  fi
-  sleep 0.05
+for tool in "$clock_program" "$tools/floor_clock" "$tools/first_face" "$tools/frame_count"; do
+  [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
+done
+for tool in xclock Xvfb xtrace xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-clocker_sleeps() {
-  local task
-  for task in /proc/"$clock"/task/*; do
-    if [ "$(cat "$task/comm")" = "Clocker" ]; then
-      awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status"
-      return
-    fi
-  done
-  echo 0
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/config"
+
+names=(morphodrome floor xclock)
+declare -A display server client title=([morphodrome]=Morphodrome [floor]=floor [xclock]=xclock)
+
+command_of() {  # NAME: the program's command line
+  case $1 in
+    morphodrome) echo "$clock_program" ;;
+    floor) echo "$tools/floor_clock" ;;
+    xclock) echo "xclock -update 1" ;;
+  esac
 }
 
-# The scheduler's own count of time on a CPU, in nanoseconds, summed over the threads:
-# finer than the clock ticks of utime and stime.
+run_program() {  # NAME [WRAPPER...]: starts the program on its display in the background
+  local name=$1; shift
+  # shellcheck disable=SC2046
+  HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=${display[$name]} \
+    exec "$@" $(command_of "$name") >/dev/null 2>&1 &
+  client[$name]=$!
+  pids+=("$!")
+}
+
+wait_shown() {  # NAME
+  DISPLAY=${display[$1]} timeout 30 xdotool search --sync --onlyvisible --name \
+    "^${title[$1]}\$" >/dev/null
+}
+
+stop_program() {  # NAME
+  kill "${client[$1]}" 2>/dev/null || true
+  wait "${client[$1]}" 2>/dev/null || true
+}
+
+# A private X server per program, each on a display number it picks itself.
+for name in "${names[@]}"; do
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
+    >/dev/null 2>&1 &
+  server[$name]=$!
+  pids+=("$!")
+done
+for name in "${names[@]}"; do
+  for _ in $(seq 1 600); do [ -s "$work/$name.display" ] && break; sleep 0.05; done
+  display[$name]=":$(tr -d '[:space:]' < "$work/$name.display")"
+  for _ in $(seq 1 600); do DISPLAY=${display[$name]} xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+done
+
+# The scheduler's count of time on a CPU (ns) and the context switches, over all threads.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null \
+    | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
+}
 
-clock_ns_start=$(run_ns "$clock")
-xclock_ns_start=$(run_ns "$xclock")
-clock_start=$(cpu_ticks "$clock")
-xclock_start=$(cpu_ticks "$xclock")
-frames_start=$(clocker_sleeps)
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for name in "${names[@]}"; do run_program "$name"; done
+for name in "${names[@]}"; do wait_shown "$name"; done
+# Past the start: the first frames and Qt's first paints are not the steady cost.
+sleep 2
+
+declare -A c0 s0 w0 c1 s1 w1 frames
+for name in "${names[@]}"; do
+  c0[$name]=$(run_ns "${client[$name]}")
+  s0[$name]=$(run_ns "${server[$name]}")
+  w0[$name]=$(switches "${client[$name]}")
+done
 started=$(date +%s.%N)
+for name in "${names[@]}"; do
+  DISPLAY=${display[$name]} "$tools/frame_count" "${title[$name]}" "$seconds" \
+    > "$work/$name.frames" &
+done
 sleep "$seconds"
-clock_end=$(cpu_ticks "$clock")
-xclock_end=$(cpu_ticks "$xclock")
-clock_ns_end=$(run_ns "$clock")
-xclock_ns_end=$(run_ns "$xclock")
-frames_end=$(clocker_sleeps)
+for name in "${names[@]}"; do
+  c1[$name]=$(run_ns "${client[$name]}")
+  s1[$name]=$(run_ns "${server[$name]}")
+  w1[$name]=$(switches "${client[$name]}")
+done
 ended=$(date +%s.%N)
-clock_peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$clock/status")
-xclock_peak=$(awk '/^VmHWM/ { print $2 }' "/proc/$xclock/status")
+for _ in $(seq 1 100); do
+  done_counting=1
+  for name in "${names[@]}"; do [ -s "$work/$name.frames" ] || done_counting=0; done
+  [ "$done_counting" = 1 ] && break
+  sleep 0.1
+done
+for name in "${names[@]}"; do
+  frames[$name]=$(cat "$work/$name.frames" 2>/dev/null || echo 0)
+  stop_program "$name"
+done
+echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 
-awk -v ticks="$ticks" -v t0="$started" -v t1="$ended" \
-  -v c0="$clock_start" -v c1="$clock_end" -v x0="$xclock_start" -v x1="$xclock_end" \
-  -v n0="$clock_ns_start" -v n1="$clock_ns_end" -v m0="$xclock_ns_start" -v m1="$xclock_ns_end" \
-  -v f0="$frames_start" -v f1="$frames_end" -v cpeak="$clock_peak" -v xpeak="$xclock_peak" '
-BEGIN {
+# Bytes each client sends to its X server, counted by the xtrace proxy.
+declare -A bytes byte_frames
+free_display() {
+  local n
+  for n in $(seq 200 299); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
+  done
+}
+for name in "${names[@]}"; do
+  fake=$(free_display)
+  run_program "$name" xtrace -n -D ":$fake" -o "$work/$name.xtrace" --
+  wait_shown "$name"
+  sleep 1
+  from=$(wc -l < "$work/$name.xtrace")
+  byte_frames[$name]=$(DISPLAY=${display[$name]} "$tools/frame_count" "${title[$name]}" \
+    "$byte_seconds")
+  to=$(wc -l < "$work/$name.xtrace")
+  bytes[$name]=$(sed -n "$((from + 1)),${to}p" "$work/$name.xtrace" \
+    | awk -F: '$2 == "<" && $4 ~ /^ *[0-9]+$/ { s += $4 } END { print s + 0 }')
+  stop_program "$name"
+done
+
+# Start-up to the first face, each program five times, taking turns.
+declare -A startups
+for _ in 1 2 3 4 5; do
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2046
+    t=$(HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=${display[$name]} \
+      "$tools/first_face" $(command_of "$name"))
+    startups[$name]="${startups[$name]:-} $t"
+  done
+done
+
+report=()
+for name in "${names[@]}"; do
+  report+=("$name ${c0[$name]} ${c1[$name]} ${s0[$name]} ${s1[$name]} ${w0[$name]} ${w1[$name]} \
+${frames[$name]} ${bytes[$name]} ${byte_frames[$name]}${startups[$name]}")
+done
+printf '%s\n' "${report[@]}" | awk -v t0="$started" -v t1="$ended" '
+function median(a, n,   i, j, x) {
+  for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+  return a[int((n + 1) / 2)]
+}
+{
+  name[NR] = $1
+  client[NR] = ($3 - $2) / 1e3; server[NR] = ($5 - $4) / 1e3
+  wakeups[NR] = $7 - $6; frames[NR] = $8
+  perframe[NR] = frames[NR] > 0 ? (client[NR] + server[NR]) / frames[NR] : 0
+  bytes[NR] = $10 > 0 ? $9 / $10 : 0
+  n = 0; for (i = 11; i <= NF; i++) s[++n] = $i
+  startup[NR] = median(s, n); list[NR] = ""
+  for (i = 11; i <= NF; i++) list[NR] = list[NR] " " $i
+}
+END {
   wall = t1 - t0
-  clock = (c1 - c0) / ticks; xclock = (x1 - x0) / ticks; frames = f1 - f0
-  printf "measured for %.1f s (CPU in units of 1/%d s)\n", wall, ticks
-  printf "morphodrome:    %7.2f CPU s  %6.3f %% of one core  peak memory %6.1f MB\n",
-    clock, 100 * clock / wall, cpeak / 1024
-  printf "xclock -update 1: %5.2f CPU s  %6.3f %% of one core  peak memory %6.1f MB\n",
-    xclock, 100 * xclock / wall, xpeak / 1024
-  nclock = (n1 - n0) / 1e9; nxclock = (m1 - m0) / 1e9
-  printf "on-CPU time (schedstat): morphodrome %.3f s = %.3f %% of one core, xclock %.3f s = %.3f %%\n",
-    nclock, 100 * nclock / wall, nxclock, 100 * nxclock / wall
-  if (nxclock > 0) printf "ratio morphodrome / xclock (schedstat): %.1f\n", nclock / nxclock
-  if (xclock > 0) printf "ratio morphodrome / xclock: %.1f\n", clock / xclock
-  else printf "ratio morphodrome / xclock: xclock used no measurable CPU\n"
-  printf "frames (Clocker sleeps, an upper bound): %d, %.1f a second\n", frames, frames / wall
-  if (frames > 0) printf "CPU per frame: %.3f ms (at least; schedstat)\n", 1000 * nclock / frames
-  printf "goal: at most 0.5 %% of one core -> %s\n", (100 * nclock / wall <= 0.5) ? "met" : "NOT met"
+  printf "measured for %.1f s, each program on an X server of its own\n\n", wall
+  printf "%-12s %10s %10s %10s %8s %9s %9s %10s %10s\n", "", "client", "X server", "per frame",
+    "% core", "frames/s", "wakeups/s", "bytes/fr", "start ms"
+  for (k = 1; k <= NR; k++)
+    printf "%-12s %8.0f us %8.0f us %8.1f us %8.3f %9.2f %9.1f %10.0f %10.1f\n", name[k],
+      client[k], server[k], perframe[k], 100 * (client[k] + server[k]) / 1e6 / wall,
+      frames[k] / wall, wakeups[k] / wall, bytes[k], startup[k]
+  printf "\nCPU is for the whole run; per frame counts client and X server together.\n"
+  for (k = 1; k <= NR; k++) printf "start-up runs of %s (ms):%s\n", name[k], list[k]
+  if (perframe[2] > 0) {
+    ratio = perframe[1] / perframe[2]
+    printf "\nmorphodrome per frame / floor per frame: %.2f (goal: at most 1.3) -> %s\n", ratio,
+      (ratio <= 1.3) ? "met" : "NOT met"
+  }
+  printf "frames a second: %.2f (goal: 10.0) -> %s\n", frames[1] / wall,
+    (frames[1] / wall >= 9.95) ? "met" : "NOT met"
+  printf "wake-ups a second: %.1f (goal: at most 12) -> %s\n", wakeups[1] / wall,
+    (wakeups[1] / wall <= 12) ? "met" : "NOT met"
+  printf "start-up: %.1f ms (goal: at most 50) -> %s\n", startup[1],
+    (startup[1] <= 50) ? "met" : "NOT met"
 }'

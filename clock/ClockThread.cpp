@@ -3,6 +3,7 @@
 #include "MorphodromeView.h"
 
 #include "ChangedArea.h"
+#include "TickSchedule.h"
 
 #include <Bitmap.h>
 #include <Dragger.h>
@@ -15,21 +16,6 @@ namespace {
 
 // The view whose loop runs on this thread: its Draw calls are ticks, all others redraws.
 thread_local const MorphodromeView* tTickingView = NULL;
-
-// A tick every tenth of a second, 10 ms into each tenth of the wall clock's: the tick that
-// finds a new second comes just after it begins (time() reads a clock that may lag a kernel
-// tick behind), so each second's morph keeps its place in the second, and the waits' own
-// overshoot never adds up.
-constexpr bigtime_t kTickPeriod = 100000;
-constexpr bigtime_t kTickPhase = 10000;
-
-bigtime_t next_tick()
-{
-	bigtime_t intoTick = (real_time_clock_usecs() - kTickPhase) % kTickPeriod;
-	if (intoTick < 0)
-		intoTick += kTickPeriod;
-	return system_time() + kTickPeriod - intoTick;
-}
 
 }
 
@@ -73,9 +59,12 @@ int32 MorphodromeView::MyGoFunc()
 	const MorphodromeView* outer = tTickingView;
 	tTickingView = this;
 	status_t status;
+	bigtime_t tick = -1;
 	while ((status = acquire_sem(clockSem)) == B_OK) {
 		Draw(BRect(0, 0, -1, -1));
-		snooze_until(next_tick(), B_SYSTEM_TIMEBASE);
+		bigtime_t now = system_time();
+		tick = next_tick(tick, now, real_time_clock_usecs() - now);
+		snooze_until(tick, B_SYSTEM_TIMEBASE);
 		release_sem(clockSem);
 	}
 	tTickingView = outer;

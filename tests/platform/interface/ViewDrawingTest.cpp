@@ -17,6 +17,33 @@ uint8 pixel(const BBitmap& bitmap, int32 x, int32 y)
 	return ((const uint8*)bitmap.Bits())[y * bitmap.BytesPerRow() + x];
 }
 
+uint32 pixel32(const BBitmap& bitmap, int32 x, int32 y)
+{
+	return ((const uint32*)bitmap.Bits())[y * bitmap.BytesPerRow() / 4 + x] & 0xffffff;
+}
+
+uint32 entry(uint8 index)
+{
+	rgb_color c = BScreen().ColorForIndex(index);
+	return (uint32)c.red << 16 | (uint32)c.green << 8 | c.blue;
+}
+
+// A transparent child drawn over its parent, as a dragger's grip is: it counts its draws.
+class Grip : public BView {
+public:
+	explicit Grip(BRect frame) : BView(frame, "grip", 0, B_WILL_DRAW)
+	{
+		SetViewColor(B_TRANSPARENT_COLOR);
+		SetHighColor(255, 0, 0);
+	}
+	void Draw(BRect) override
+	{
+		draws++;
+		FillRect(Bounds());
+	}
+	int draws = 0;
+};
+
 TEST(ViewDrawingTest, FillRectPaintsTheDefaultColoursClippedToViewAndBitmap)
 {
 	BBitmap canvas(BRect(0, 0, 19, 9), B_CMAP8, true);
@@ -120,6 +147,50 @@ TEST(ViewDrawingTest, TextInkIsExactlyTheSolidlyCoveredPixels)
 		EXPECT_GT(ink, 50) << c;
 		EXPECT_GT(edge, 10) << c << ": anti-aliased edges are grey";
 	}
+	canvas.Unlock();
+}
+
+// The part of a bitmap that a frame changed is copied alone, scaled when asked to; a grip over
+// the view is drawn again only when the part reaches it.
+TEST(ViewDrawingTest, PartOfABitmapGoesToItsRectangleOnly)
+{
+	BBitmap canvas(BRect(0, 0, 39, 19), B_RGB32, true);
+	canvas.Lock();
+	memset(canvas.Bits(), 0, canvas.BitsLength());
+	BView* view = new BView(canvas.Bounds(), "face", 0, B_WILL_DRAW);
+	canvas.AddChild(view);
+	Grip* grip = new Grip(BRect(30, 10, 39, 19));
+	view->AddChild(grip);
+	BBitmap bitmap(BRect(0, 0, 39, 19), B_CMAP8);
+	for (int32 y = 0; y < 20; y++) {
+		for (int32 x = 0; x < 40; x++)
+			((uint8*)bitmap.Bits())[y * bitmap.BytesPerRow() + x] = (uint8)(x + 40 * (y % 4));
+	}
+	auto source = [&](int32 x, int32 y) { return entry(pixel(bitmap, x, y)); };
+
+	view->DrawBitmap(&bitmap, BRect(2, 1, 4, 2), BRect(2, 1, 4, 2));
+	for (int32 y = 0; y < 20; y++) {
+		for (int32 x = 0; x < 40; x++) {
+			bool inside = x >= 2 && x <= 4 && y >= 1 && y <= 2;
+			ASSERT_EQ(pixel32(canvas, x, y), inside ? source(x, y) : 0u) << x << "," << y;
+		}
+	}
+	EXPECT_EQ(grip->draws, 0) << "the grip lies outside the part";
+
+	// Elsewhere, and twice the size: each source pixel covers two by two.
+	view->DrawBitmap(&bitmap, BRect(5, 0, 6, 1), BRect(10, 4, 13, 7));
+	for (int32 y = 4; y <= 7; y++) {
+		for (int32 x = 10; x <= 13; x++)
+			EXPECT_EQ(pixel32(canvas, x, y), source(5 + (x - 10) / 2, (y - 4) / 2)) << x << "," << y;
+	}
+	EXPECT_EQ(pixel32(canvas, 14, 4), 0u);
+	EXPECT_EQ(pixel32(canvas, 9, 4), 0u);
+
+	// A part under the grip: the grip is drawn again on top; beside it the bitmap shows.
+	view->DrawBitmap(&bitmap, BRect(28, 12, 33, 13), BRect(28, 12, 33, 13));
+	EXPECT_EQ(grip->draws, 1);
+	EXPECT_EQ(pixel32(canvas, 29, 12), source(29, 12));
+	EXPECT_EQ(pixel32(canvas, 31, 12), 0xff0000u);
 	canvas.Unlock();
 }
 
