@@ -348,10 +348,8 @@ void WindowLink::ShowWidget(bool sticky, bool desktop)
 void WindowLink::HideWidget()
 {
 	PostToGui([link = shared_from_this()] {
-		if (!link->widget)
-			return;
-		StopDirectPuts(link.get(), false);
-		link->widget->hide();
+		if (link->widget)
+			link->widget->hide();
 	});
 }
 

@@ -113,9 +113,9 @@ public:
 std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object);
 
 // Frames straight to the X server (WindowX11Puts.cpp); no-ops where there is no X11.
-// GUI thread: a shown widget at scale 1 in a TrueColor visual takes them from the X
-// server's first expose on; StopDirectPuts ends that, repainting Qt's copy of the window
-// from the backing store unless the widget is going away.
+// GUI thread: a shown widget at scale 1 in a TrueColor visual takes them from then on, and
+// every expose repaints Qt's copy of the window first; StopDirectPuts ends that, repainting
+// Qt's copy unless the widget is going away.
 void StartDirectPuts(const std::shared_ptr<WindowLink>& link);
 void StopDirectPuts(WindowLink* link, bool widgetGoing);
 // A drawing thread holding the backing's lock: puts the rectangle of the backing to the

@@ -6,12 +6,9 @@
 // and the X server's errors, should any come, go to Qt's event loop, which only logs them.
 #include "WindowPrivate.h"
 
-#include "GuiHandOff.h"
-
 #if __has_include(<xcb/xcb.h>)
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <QRegion>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -22,12 +19,50 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace BPrivate {
 
 #ifdef HAVE_XCB
+
+namespace {
+
+// Every expose Qt handles, the first after mapping among them (which Qt may put off until the
+// window manager has placed the window), would show Qt's copy of the window, older than the
+// frames put since: the copy is painted anew from the backing store first, holding the
+// backing's lock until Qt has sent it.
+class ExposeRepaint : public QObject {
+public:
+	ExposeRepaint(std::weak_ptr<WindowLink> link, QObject* parent)
+		: QObject(parent), fLink(std::move(link)) {}
+
+	bool eventFilter(QObject* watched, QEvent* event) override
+	{
+		// Unmapped, the window is told it is no longer exposed: nothing is shown.
+		if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
+			return false;
+		std::shared_ptr<WindowLink> link = fLink.lock();
+		if (link == nullptr || !link->widget)
+			return false;
+		std::shared_ptr<BBitmap> pixels;
+		{
+			std::lock_guard<std::mutex> guard(link->backingLock);
+			pixels = link->backing;
+		}
+		bool locked = pixels != nullptr && pixels->Lock();
+		link->widget->update();
+		watched->event(event);
+		if (locked)
+			pixels->Unlock();
+		return true;
+	}
+
+private:
+	std::weak_ptr<WindowLink> fLink;
+};
+
+}  // namespace
 
 struct DirectTarget {
 	xcb_connection_t* connection;
@@ -36,27 +71,14 @@ struct DirectTarget {
 	uint8_t depth;
 	// The longest request the X server takes, in bytes.
 	uint32_t maxRequest;
-	// The rectangle's rows one after the other, as PutImage takes them.
+	// The rectangle's rows one after the other, as PutImage takes them; drawing threads.
 	std::vector<uint32_t> rows;
-};
-
-namespace {
-
-// A window the GUI watches for its X server's exposes; its target is the window's direct
-// one once the X server has first exposed it. GUI thread only.
-struct Watched {
-	std::weak_ptr<WindowLink> link;
-	std::shared_ptr<DirectTarget> target;
-	// Exposed since the last of a series of exposes.
-	QRegion exposed;
+	// GUI thread only.
+	QPointer<QObject> exposeRepaint;
 	QMetaObject::Connection screenChange;
 };
 
-std::map<xcb_window_t, Watched>& watched()
-{
-	static std::map<xcb_window_t, Watched> sWatched;
-	return sWatched;
-}
+namespace {
 
 // PutImage's own bytes, with a big request's longer length.
 constexpr uint32_t kPutHeader = 28;
@@ -99,106 +121,27 @@ uint8_t direct_depth(xcb_connection_t* c, xcb_window_t window)
 	return 0;
 }
 
-void activate(xcb_window_t window, const std::shared_ptr<WindowLink>& link)
-{
-	auto it = watched().find(window);
-	if (it == watched().end() || it->second.link.lock() != link)
-		return;
-	std::lock_guard<std::mutex> guard(link->directLock);
-	link->direct = it->second.target;
-}
-
-bool is_direct(WindowLink* link)
-{
-	std::lock_guard<std::mutex> guard(link->directLock);
-	return link->direct != nullptr;
-}
-
-// The X server's exposes and unmaps of watched windows, before Qt sees them.
-class ExposeFilter : public QAbstractNativeEventFilter {
-public:
-	bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-	{
-		if (type != "xcb_generic_event_t")
-			return false;
-		auto* event = static_cast<xcb_generic_event_t*>(message);
-		switch (event->response_type & 0x7f) {
-			case XCB_EXPOSE:
-				return Exposed(reinterpret_cast<xcb_expose_event_t*>(event));
-			case XCB_UNMAP_NOTIFY:
-				Unmapped(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window);
-				return false;
-			default:
-				return false;
-		}
-	}
-
-private:
-	static bool Exposed(const xcb_expose_event_t* event)
-	{
-		auto it = watched().find(event->window);
-		if (it == watched().end())
-			return false;
-		std::shared_ptr<WindowLink> link = it->second.link.lock();
-		if (link == nullptr)
-			return false;
-		if (!is_direct(link.get())) {
-			// Qt shows its copy of the window for this expose, a mapping's included; frames
-			// go straight to the X server only once that is sent, not to be covered by it.
-			xcb_window_t window = event->window;
-			PostToGui([window, link] { activate(window, link); });
-			return false;
-		}
-		// Qt's copy is older than the screen: the exposed part is painted anew from the
-		// backing store, and Qt does not show its copy.
-		it->second.exposed += QRect(event->x, event->y, event->width, event->height);
-		if (event->count == 0) {
-			QRect area = it->second.exposed.boundingRect();
-			it->second.exposed = QRegion();
-			link->RepaintNow(area);
-		}
-		return true;
-	}
-
-	static void Unmapped(xcb_window_t window)
-	{
-		auto it = watched().find(window);
-		if (it == watched().end())
-			return;
-		std::shared_ptr<WindowLink> link = it->second.link.lock();
-		if (link == nullptr)
-			return;
-		bool was;
-		{
-			std::lock_guard<std::mutex> guard(link->directLock);
-			was = link->direct != nullptr;
-			link->direct.reset();
-		}
-		// Mapped again, the window shows Qt's copy first.
-		if (was)
-			link->RepaintNow();
-	}
-};
-
-ExposeFilter sExposeFilter;
-
 }  // namespace
 
 void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 {
 	QWidget* widget = link->widget;
-	if (widget == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+	if (widget == nullptr || widget->windowHandle() == nullptr
+		|| QGuiApplication::platformName() != QLatin1String("xcb"))
 		return;
 	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
 	if (x11 == nullptr || x11->connection() == nullptr)
 		return;
 	// At other scales Qt draws the pixels larger.
-	if (widget->devicePixelRatioF() != 1.0 || widget->windowHandle() == nullptr)
+	if (widget->devicePixelRatioF() != 1.0)
 		return;
+	{
+		std::lock_guard<std::mutex> guard(link->directLock);
+		if (link->direct != nullptr)
+			return;
+	}
 	xcb_connection_t* c = x11->connection();
 	xcb_window_t window = (xcb_window_t)widget->winId();
-	if (watched().count(window) != 0)
-		return;
 	uint8_t depth = direct_depth(c, window);
 	if (depth == 0)
 		return;
@@ -212,42 +155,38 @@ void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 	uint32_t noExposures = 0;
 	xcb_create_gc(c, target->gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 	xcb_flush(c);
-
-	Watched& entry = watched()[window];
-	entry.link = link;
-	entry.target = target;
+	QWindow* handle = widget->windowHandle();
+	target->exposeRepaint = new ExposeRepaint(link, widget);
+	handle->installEventFilter(target->exposeRepaint);
 	// On a screen of another scale the window takes Qt's path again.
 	std::weak_ptr<WindowLink> weak = link;
-	entry.screenChange = QObject::connect(widget->windowHandle(), &QWindow::screenChanged,
-		widget, [weak] {
-			if (std::shared_ptr<WindowLink> moved = weak.lock()) {
-				StopDirectPuts(moved.get(), false);
-				StartDirectPuts(moved);
-			}
-		});
-	// Installing again does nothing; the filter is the application's.
-	QCoreApplication::instance()->installNativeEventFilter(&sExposeFilter);
+	target->screenChange = QObject::connect(handle, &QWindow::screenChanged, widget, [weak] {
+		if (std::shared_ptr<WindowLink> moved = weak.lock()) {
+			StopDirectPuts(moved.get(), false);
+			StartDirectPuts(moved);
+		}
+	});
+	// Puts before the window is mapped are lost, and harmless: its first expose shows all.
+	std::lock_guard<std::mutex> guard(link->directLock);
+	link->direct = target;
 }
 
 void StopDirectPuts(WindowLink* link, bool widgetGoing)
 {
-	auto it = std::find_if(watched().begin(), watched().end(),
-		[link](const auto& entry) { return entry.second.link.lock().get() == link; });
-	if (it == watched().end())
-		return;
-	bool was;
+	std::shared_ptr<DirectTarget> target;
 	{
 		std::lock_guard<std::mutex> guard(link->directLock);
-		was = link->direct != nullptr;
-		link->direct.reset();
+		target.swap(link->direct);
 	}
+	if (target == nullptr)
+		return;
 	// After the last put, on the same connection.
-	DirectTarget& target = *it->second.target;
-	xcb_free_gc(target.connection, target.gc);
-	xcb_flush(target.connection);
-	QObject::disconnect(it->second.screenChange);
-	watched().erase(it);
-	if (was && !widgetGoing)
+	xcb_free_gc(target->connection, target->gc);
+	xcb_flush(target->connection);
+	QObject::disconnect(target->screenChange);
+	delete target->exposeRepaint.data();
+	// Qt's copy of the window is older than the screen.
+	if (!widgetGoing)
 		link->RepaintNow();
 }
 

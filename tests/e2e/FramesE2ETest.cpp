@@ -152,11 +152,17 @@ protected:
 		return widget != nullptr ? std::to_string(widget->winId()) : std::string();
 	}
 
-	// Lets the Clocker make one more frame, and holds it there.
+	// Lets the Clocker make one more frame, and holds it there. It must be waiting for the
+	// semaphore first, or this thread would take it back at once.
 	void NextFrame()
 	{
-		release_sem(fView->ClockSem());
-		ASSERT_EQ(acquire_sem(fView->ClockSem()), B_OK);
+		sem_id sem = fView->ClockSem();
+		ASSERT_TRUE(PollUntil([&] {
+			int32 count = 0;
+			return get_sem_count(sem, &count) == B_OK && count < 0;
+		}));
+		release_sem(sem);
+		ASSERT_EQ(acquire_sem(sem), B_OK);
 	}
 
 	// The window shows the frame the held Clocker made last, with the dragger over it.
@@ -235,7 +241,8 @@ TEST_F(FramesE2ETest, WhatAnotherWindowUncoversIsTheLastFrame)
 		Picture shot;
 		return capture_window(window, &shot) && !shows_dragger(shot);
 	}, kShowLimit)) << "the other window never covered the clock";
-	cover->MoveTo(700, 600);
+	// Elsewhere again: back where it was might look to Qt like no move at all.
+	cover->MoveTo(800, 700);
 	EXPECT_TRUE(ShowsHeldFrame(window));
 	release_sem(fView->ClockSem());
 }
