@@ -264,21 +264,21 @@ std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object)
 	return window != nullptr ? window->Link() : nullptr;
 }
 
-void WindowLink::RepaintNow(const QRect& area)
+void WindowLink::RepaintNow()
 {
-	if (!widget)
-		return;
+	if (widget)
+		WhileShowing([this] { widget->repaint(); });
+}
+
+void WindowLink::WhileShowing(const std::function<void()>& show)
+{
 	std::shared_ptr<BBitmap> pixels;
 	{
 		std::lock_guard<std::mutex> guard(backingLock);
 		pixels = backing;
 	}
-	// repaint() paints and sends before it returns.
 	bool locked = pixels != nullptr && pixels->Lock();
-	if (area.isEmpty())
-		widget->repaint();
-	else
-		widget->repaint(area);
+	show();
 	if (locked)
 		pixels->Unlock();
 }

@@ -11,11 +11,11 @@
 #include "ViewPeerPrivate.h"
 
 #include <QPointer>
-#include <QRect>
 #include <QWidget>
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,10 +53,11 @@ public:
 	// (window pixels) it has just drawn. Put straight to the X server where the window
 	// takes that (WindowX11Puts.cpp) and direct allows it; otherwise repainted by the GUI.
 	void ShowBacking(const BBitmap* backing, BRect rect, bool direct);
-	// GUI thread: repaints the area (the whole widget when empty) from the backing store
-	// now, holding the backing's lock until Qt has sent it: no frame put straight to the
-	// X server meanwhile can be covered by an older one.
-	void RepaintNow(const QRect& area = QRect());
+	// GUI thread: runs show, in which Qt paints and sends the widget, with the backing
+	// locked, so that no frame put straight to the X server meanwhile is covered by what
+	// Qt sends. RepaintNow repaints the whole widget so (repaint() sends before it returns).
+	void WhileShowing(const std::function<void()>& show);
+	void RepaintNow();
 	// Whether the keys are one of the window's shortcuts; any thread.
 	bool IsShortcut(uint32 foldedKey, uint32 modifiers);
 

@@ -45,16 +45,10 @@ public:
 		std::shared_ptr<WindowLink> link = fLink.lock();
 		if (link == nullptr || !link->widget)
 			return false;
-		std::shared_ptr<BBitmap> pixels;
-		{
-			std::lock_guard<std::mutex> guard(link->backingLock);
-			pixels = link->backing;
-		}
-		bool locked = pixels != nullptr && pixels->Lock();
-		link->widget->update();
-		watched->event(event);
-		if (locked)
-			pixels->Unlock();
+		link->WhileShowing([&] {
+			link->widget->update();
+			watched->event(event);
+		});
 		return true;
 	}
 
