@@ -87,18 +87,20 @@ public:
 	{
 		if (type == "xcb_generic_event_t"
 			&& static_cast<xcb_generic_event_t*>(message)->response_type == 0)
-			count++;
+			fCount++;
 		return false;
 	}
 
-	// Whether errors beyond the first count come, once everything sent so far has been
+	int Count() const { return fCount.load(); }
+
+	// Whether errors beyond the expected count come, once everything sent so far has been
 	// answered: Qt reads them on a thread of its own and hands them to this one.
 	bool MoreThan(int expected)
 	{
 		xcb_connection_t* c = Connection();
 		free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
-		WaitFor([&] { return count > expected; }, 1000000);
-		return count > expected;
+		WaitFor([&] { return fCount.load() > expected; }, 1000000);
+		return fCount.load() > expected;
 	}
 
 	static xcb_connection_t* Connection()
@@ -106,7 +108,8 @@ public:
 		return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 	}
 
-	std::atomic<int> count{0};
+private:
+	std::atomic<int> fCount{0};
 };
 
 class FramesE2ETest : public ::testing::Test {
@@ -228,7 +231,13 @@ TEST_F(FramesE2ETest, WhatAnotherWindowUncoversIsTheLastFrame)
 	ASSERT_TRUE(WaitFor([&] { return ShownWidgetTitled("Cover") != nullptr; }, kShowLimit));
 	// Focus settles first: the clock's widget repaints itself when it loses it.
 	cover->Activate();
-	ASSERT_TRUE(WaitFor([&] { return cover->IsActive(); }, kShowLimit));
+	ASSERT_TRUE(WaitFor([&] {
+		if (!cover->Lock())
+			return false;
+		bool active = cover->IsActive();
+		cover->Unlock();
+		return active;
+	}, kShowLimit));
 
 	ASSERT_EQ(acquire_sem(fView->ClockSem()), B_OK);
 	fNow = utc(2024, 3, 5, 9, 59, 59);
@@ -255,7 +264,7 @@ TEST_F(FramesE2ETest, WindowsHidingAndGoingWhileFramesArePutRaiseNoXError)
 	// The count sees errors: a graphics context that does not exist.
 	xcb_free_gc(XErrors::Connection(), 0x7fffffff);
 	xcb_flush(XErrors::Connection());
-	ASSERT_TRUE(WaitFor([&] { return errors.count == 1; }, kShowLimit));
+	ASSERT_TRUE(WaitFor([&] { return errors.Count() == 1; }, kShowLimit));
 
 	std::mt19937 random(18);
 	std::uniform_int_distribution<int> jitter(0, 150000);
@@ -283,5 +292,5 @@ TEST_F(FramesE2ETest, WindowsHidingAndGoingWhileFramesArePutRaiseNoXError)
 		ASSERT_TRUE(WaitFor([&] { return WidgetTitled(title.c_str()) == nullptr; },
 			kShowLimit));
 	}
-	EXPECT_FALSE(errors.MoreThan(1)) << errors.count - 1 << " X errors";
+	EXPECT_FALSE(errors.MoreThan(1)) << errors.Count() - 1 << " X errors";
 }
