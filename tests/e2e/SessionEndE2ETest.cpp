@@ -97,8 +97,10 @@ TEST_F(SessionEndE2ETest, EachSignalOfASessionsEndStoresWhereTheWindowWasMoved)
 
 TEST_F(SessionEndE2ETest, ALostDisplayStoresTheSettingsAndTheNextStartIsAtTheNewPlace)
 {
-	// An X server of this test's own, without a window manager, to be killed.
-	Program server("Xvfb", {}, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+	// An X server of this test's own, without a window manager, to be killed. It must not
+	// reset when its last client goes: the display check's connection may be the only one,
+	// and the clock's own could then fail or be cut while the server resets.
+	Program server("Xvfb", {}, {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
 	ASSERT_TRUE(server.WaitForLines(1, kStart)) << server.Errors();
 	std::string display = ":" + server.Lines()[0];
 	WindowGeometry moved;

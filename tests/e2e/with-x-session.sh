@@ -6,9 +6,10 @@
 set -u
 
 # Xvfb picks a free display number itself and reports it, so sessions started at the same
-# time never share a display.
+# time never share a display. It does not reset when its last client leaves, which the
+# polls below would otherwise make it do again and again.
 numfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
 cleanup() {
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
