@@ -35,11 +35,19 @@ extern LibprefsEntries gLibprefsEntries;
 // 0 when an add-on serves every call; any other value means the built-in store does.
 status_t bind_libprefs();
 
-// First statement of every PREF function.
+// First statement of every PREF function. The store built as the add-on itself forwards
+// nothing; the arguments still count as used, as they are where a call is forwarded.
+#ifdef PREFS_WITHOUT_BINDING
+#define PREF_FORWARD(function, ...) \
+	do { \
+		[](const auto&...) {}(__VA_ARGS__); \
+	} while (0)
+#else
 #define PREF_FORWARD(function, ...) \
 	do { \
 		if (bind_libprefs() == B_OK) \
 			return gLibprefsEntries.function(__VA_ARGS__); \
 	} while (0)
+#endif
 
 #endif

@@ -25,6 +25,8 @@ written_paths() {
   cat "$tmp"/trace.* | awk '
     / = -1 / { next }
     /^(open|openat)\(/ && !/O_WRONLY|O_RDWR|O_CREAT|O_TRUNC/ { next }
+    # A link'"'"'s target is not written, only the link.
+    /^symlink(at)?\(/ { sub(/"[^"]*"/, "") }
     { while (match($0, /"[^"]*"/)) { print substr($0, RSTART + 1, RLENGTH - 2); $0 = substr($0, RSTART + RLENGTH) } }'
 }
 

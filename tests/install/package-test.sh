@@ -34,7 +34,7 @@ check_files "$root/usr" "lib/$multiarch"
 [ -z "$(cd "$root" && find . -type f | grep -v '^\./usr/')" ] || fail "files outside /usr"
 dpkg-deb -c "$deb" | grep -q '^drwxr-xr-x root/root .* \./var/lib/morphodrome/$' \
   || fail "no root-owned /var/lib/morphodrome of mode 755"
-grep -qa /var/lib/morphodrome "$root/usr/lib/$multiarch/morphodrome/libbe.so" \
+grep -qa /var/lib/morphodrome "$root/usr/lib/$multiarch/morphodrome/libbe_base.so" \
   || fail "the platform does not default to /var/lib/morphodrome"
 check_search_paths "$root"
 
