@@ -17,6 +17,31 @@ poll_interval()
 	return __atomic_load_n(&POLL_INTERVAL, __ATOMIC_RELAXED);
 }
 
+// Which file the set's path names and when it was last written, to the nanosecond: a save
+// within the second of the one seen last, and a file replaced by another, both differ.
+struct file_version {
+	dev_t device;
+	ino_t inode;
+	timespec modified;
+};
+
+bool
+look_up(const PrefSet* set, file_version* version)
+{
+	struct stat info;
+	if (stat(set->path, &info) != 0)
+		return false;
+	*version = {info.st_dev, info.st_ino, info.st_mtim};
+	return true;
+}
+
+bool
+same_version(const file_version& a, const file_version& b)
+{
+	return a.device == b.device && a.inode == b.inode
+		&& a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
 }	// namespace
 
 status_t
@@ -77,10 +102,9 @@ pref_listen_func(void* data)
 {
 	PrefSet* set = static_cast<PrefSet*>(data);
 
-	struct stat info;
-	if (stat(set->path, &info) != 0)
+	file_version baseline;
+	if (!look_up(set, &baseline))
 		return B_OK;
-	time_t baseline = info.st_mtime;
 
 	while (true) {
 		// Anything but a timeout means the listener is being stopped or its sem is gone.
@@ -89,17 +113,17 @@ pref_listen_func(void* data)
 			break;
 		if (set->listening.load() == 0)
 			break;
-		if (stat(set->path, &info) != 0)
+		file_version now;
+		if (!look_up(set, &now))
 			break;
-		if (info.st_mtime == baseline)
+		if (same_version(now, baseline))
 			continue;
 
 		set->listenFunc(set, set->listenCookie);
 
 		// What the callback itself changed is not reported again.
-		if (stat(set->path, &info) != 0)
+		if (!look_up(set, &baseline))
 			break;
-		baseline = info.st_mtime;
 	}
 	return B_OK;
 }

@@ -283,11 +283,14 @@ status_t PREFEndTransaction(PrefTransaction* transaction);
 typedef void (*PrefListenFunc)(PrefSet* set, void* cookie);
 
 /* Starts a low-priority thread that looks at the set's file every POLL_INTERVAL
-   microseconds and calls func(set, cookie) when its modification time (whole seconds)
-   has changed; it replaces a listener already running on the set. The callback runs on
-   the listener thread with no store lock held; it may call store functions, but no other
-   thread may then stop that listener. Creates the file, empty, if missing; a thread must
-   not hold a transaction on the set while calling this.
+   microseconds and calls func(set, cookie) when the file has changed since the last look:
+   its modification time, to the nanosecond, or the file itself (device and inode), so that
+   two saves within one second are both reported. (Saves closer together than the file
+   system's clock tick, a few milliseconds, may share one time; a look that falls between
+   two such saves reports only the first.) It replaces a listener already running on the
+   set. The callback runs on the listener thread with no store lock held; it may call store
+   functions, but no other thread may then stop that listener. Creates the file, empty, if
+   missing; a thread must not hold a transaction on the set while calling this.
    Returns B_OK; B_BAD_VALUE for a NULL set or callback (a running listener is left
    alone); PREF_ERR_NO_LOCK; or the code of a failed begin of a transaction (as
    PREFBeginTransaction), semaphore or thread creation. */

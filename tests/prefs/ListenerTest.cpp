@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -64,7 +65,7 @@ record_change(PrefSet* set, void* cookie)
 	recorder->calls++;
 }
 
-// Whole seconds only, as the listener compares them; nanos put a change inside a second.
+// Nanoseconds put a change inside a second.
 void
 set_modification_time(const char* path, time_t seconds, long nanoseconds = 0)
 {
@@ -184,16 +185,66 @@ TEST_F(ListenerTest, ReportsASaveByAnotherProcessAtTheNextPoll)
 	EXPECT_EQ(recorder.reloadedCounts[0], 2);
 }
 
-TEST_F(ListenerTest, ChangesInsideTheBaselineSecondAndTheCallbacksOwnSaveAreNotReported)
+TEST_F(ListenerTest, TwoSavesWithinOneSecondAreBothReported)
+{
+	set_poll_interval(10000);
+	Recorder recorder;
+	recorder.reload = true;
+	ASSERT_EQ(PREFListen(fSet, record_change, &recorder), B_OK);
+	ASSERT_TRUE(waits_for_poll(fSet->listenThread));
+
+	// Both saves carry times within the baseline's own second. A look between a save and
+	// the setting of its time may report that save twice; it must never miss one.
+	auto save = [&](int32 count, long nanoseconds) {
+		ASSERT_EQ(PREFSetData(fSet, "count", &count, sizeof(count), B_INT32_TYPE), B_OK);
+		ASSERT_EQ(PREFSaveSet(fSet), B_OK);
+		set_modification_time(fSet->path, fBaseline, nanoseconds);
+	};
+	auto reloaded = [&](int32 count) {
+		std::lock_guard<std::mutex> guard(recorder.lock);
+		return !recorder.reloadedCounts.empty() && recorder.reloadedCounts.back() == count;
+	};
+	save(2, 100000000);
+	ASSERT_TRUE(PollUntil([&] { return reloaded(2); }));
+	save(3, 600000000);
+	ASSERT_TRUE(PollUntil([&] { return reloaded(3); }));
+
+	std::lock_guard<std::mutex> guard(recorder.lock);
+	std::vector<int32> seen = recorder.reloadedCounts;
+	seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+	EXPECT_EQ(seen, (std::vector<int32>{2, 3}));
+}
+
+TEST_F(ListenerTest, AFileReplacedByAnotherOfTheSameTimeIsReported)
+{
+	set_poll_interval(10000);
+	Recorder recorder;
+	recorder.reload = true;
+	ASSERT_EQ(PREFListen(fSet, record_change, &recorder), B_OK);
+	ASSERT_TRUE(waits_for_poll(fSet->listenThread));
+
+	// Another set's file, with a count of 4 and the very time of the file it replaces.
+	PrefSet* other = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "other", true, &other), B_OK);
+	int32 count = 4;
+	ASSERT_EQ(PREFSetData(other, "count", &count, sizeof(count), B_INT32_TYPE), B_OK);
+	ASSERT_EQ(PREFSaveSet(other), B_OK);
+	set_modification_time(other->path, fBaseline);
+	ASSERT_EQ(rename(other->path, fSet->path), 0);
+
+	ASSERT_TRUE(PollUntil([&] { return recorder.Calls() >= 1; }));
+	std::lock_guard<std::mutex> guard(recorder.lock);
+	EXPECT_EQ(recorder.modificationTimes[0], fBaseline);
+	EXPECT_EQ(recorder.reloadedCounts[0], 4);
+}
+
+TEST_F(ListenerTest, TheCallbacksOwnSaveIsNotReported)
 {
 	set_poll_interval(10000);
 	Recorder recorder;
 	recorder.save = true;
 	ASSERT_EQ(PREFListen(fSet, record_change, &recorder), B_OK);
 	ASSERT_TRUE(waits_for_poll(fSet->listenThread));
-
-	set_modification_time(fSet->path, fBaseline, 500000000);
-	EXPECT_TRUE(stays([&] { return recorder.Calls() == 0; }, 300000));
 
 	set_modification_time(fSet->path, fBaseline + 10);
 	ASSERT_TRUE(PollUntil([&] { return recorder.Calls() == 1; }));
