@@ -87,11 +87,12 @@ settings_directory(bool user)
 }
 
 // Every directory of the settings directory whose name begins with "_LP_", whatever app.
+// A listing only reads: a settings directory that is missing is an empty one, not made.
 void
 collect_applications(_PREFSetIterator* iterator, PrefApp*, bool user)
 {
 	BPath settings;
-	if (find_directory(settings_directory(user), &settings, true) != B_OK)
+	if (find_directory(settings_directory(user), &settings, false) != B_OK)
 		return;
 	BDirectory directory(settings.Path());
 	if (directory.InitCheck() != B_OK)
@@ -113,7 +114,7 @@ void
 collect_sets(_PREFSetIterator* iterator, PrefApp* app, bool user)
 {
 	BPath directoryPath;
-	if (find_directory(settings_directory(user), &directoryPath, true) != B_OK)
+	if (find_directory(settings_directory(user), &directoryPath, false) != B_OK)
 		return;
 	// The application's directory name must be one file name.
 	if (kAppPrefixLength + strlen(app->name) >= B_FILE_NAME_LENGTH)

@@ -221,7 +221,7 @@ BMessage* PREFGetMessage(PrefSet* set);
 
 /* Lists the applications that have a directory in the user or the common settings
    directory (whatever 'app' is, which must only be non-NULL). A missing settings
-   directory gives an empty listing.
+   directory gives an empty listing; listings make no directory.
    Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end; B_BAD_VALUE for a NULL app,
    cookie or name or a size below 1 (checked with the registry lock held, so the store
    must be initialised); PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */

@@ -85,9 +85,8 @@ TEST_F(ListingsTest, ApplicationsAreDirectoriesBeginningWithPrefix)
 	ASSERT_EQ(symlink("_LP_alpha", (settings + "/_LP_link").c_str()), 0);
 
 	EXPECT_EQ(Applications(true), (Names{"", "alpha", "beta"}));
-	// The common side has nothing yet; its directory is made on the way.
+	// The common side has nothing yet, not even its directory.
 	EXPECT_EQ(Applications(false), Names{});
-	EXPECT_TRUE(fs::is_directory(CommonSettings()));
 
 	Load("s", false);
 	EXPECT_EQ(Applications(false), Names{kApp});
@@ -146,6 +145,17 @@ TEST_F(ListingsTest, SetsOfAnApplicationWithoutDirectory)
 	PrefApp* longName = NULL;
 	ASSERT_EQ(PREFInit(std::string(300, 'L').c_str(), &longName), B_OK);
 	EXPECT_EQ(Sets(longName, true), Names{});
+}
+
+TEST_F(ListingsTest, MissingSettingsDirectoriesAreListedEmptyAndNotMade)
+{
+	for (bool user : {true, false}) {
+		SCOPED_TRACE(user ? "user" : "common");
+		EXPECT_EQ(Applications(user, 64), Names{});
+		EXPECT_EQ(Sets(fApp, user), Names{});
+	}
+	EXPECT_FALSE(fs::exists(UserSettings()));
+	EXPECT_FALSE(fs::exists(CommonSettings()));
 }
 
 TEST_F(ListingsTest, OneSettingsDirectoryForUserAndCommon)
