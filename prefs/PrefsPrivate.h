@@ -101,11 +101,15 @@ void destroy_app(RegistryLock& lock, PrefApp** link);
 // *commonRootLength (when given) gets the length of the common settings directory's part.
 status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size, size_t* commonRootLength = NULL);
+// Whether opening a set's file for a transaction makes it when it is missing.
+enum file_creation { kCreateMissingFile, kOnlyExistingFile };
 // PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set, on
 // entry or while waiting for the file lock, is joined whatever *transaction held: the
 // store's own reload and save use this so that they never wait on a lock held by a
-// transaction of this process.
-status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded);
+// transaction of this process. With kOnlyExistingFile a missing file gives
+// B_ENTRY_NOT_FOUND.
+status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded,
+	file_creation creation = kCreateMissingFile);
 // Steps of taking a set file's lock.
 enum lock_step {
 	kLockOpened,	// the file is open, not yet locked
@@ -119,10 +123,11 @@ extern std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook;
 // Waits, without limit, until the lock of the file open at fd is taken.
 status_t wait_for_file_lock(int fd);
 
-// Opens the set's file for a transaction: read-write, created if missing, or read-only when
-// it may not be written. Refuses anything but a regular file (PREF_ERR_NOT_A_FILE) and, in
-// the common tree, links and untrusted directories (B_NOT_ALLOWED).
-status_t open_set_file(const PrefSet* set, int* fd);
+// Opens the set's file for a transaction: read-write, created if missing (unless told
+// not to), or read-only when it may not be written. Refuses anything but a regular file
+// (PREF_ERR_NOT_A_FILE) and, in the common tree, links and untrusted directories
+// (B_NOT_ALLOWED).
+status_t open_set_file(const PrefSet* set, file_creation creation, int* fd);
 // Whether the set's path still names the file open at fd, and that file is still linked.
 bool path_names_file(const PrefSet* set, int fd);
 

@@ -36,12 +36,12 @@ open_read_only(int directory, const char* name, int extraFlags, int error)
 // A common set file: no link is followed, and a new file gets the tree's mode whatever the
 // creation mask, so that every user can read it.
 int
-open_common_file(int directory, const char* name)
+open_common_file(int directory, const char* name, file_creation creation)
 {
 	const int kFlags = O_RDWR | O_NOFOLLOW | kOpenFlags;
 	while (true) {
 		int fd = openat(directory, name, kFlags);
-		if (fd < 0 && errno == ENOENT) {
+		if (fd < 0 && errno == ENOENT && creation == kCreateMissingFile) {
 			fd = openat(directory, name, kFlags | O_CREAT | O_EXCL, kCommonFileMode);
 			if (fd >= 0)
 				fchmod(fd, kCommonFileMode);
@@ -55,9 +55,10 @@ open_common_file(int directory, const char* name)
 }
 
 int
-open_user_file(const char* path)
+open_user_file(const char* path, file_creation creation)
 {
-	int fd = open(path, O_RDWR | O_CREAT | kOpenFlags, kUserFileMode);
+	int create = creation == kCreateMissingFile ? O_CREAT : 0;
+	int fd = open(path, O_RDWR | create | kOpenFlags, kUserFileMode);
 	if (fd < 0 && may_still_read(errno))
 		fd = open_read_only(AT_FDCWD, path, 0, errno);
 	return fd;
@@ -85,7 +86,7 @@ open_common_parent(const char* path, size_t rootLength, bool create, int* direct
 
 
 status_t
-open_set_file(const PrefSet* set, int* fd)
+open_set_file(const PrefSet* set, file_creation creation, int* fd)
 {
 	bool common = set->commonRootLength > 0;
 	if (common) {
@@ -95,12 +96,12 @@ open_set_file(const PrefSet* set, int* fd)
 			&directory, &name);
 		if (status != B_OK)
 			return status;
-		*fd = open_common_file(directory, name);
+		*fd = open_common_file(directory, name, creation);
 		int error = errno;
 		close(directory);
 		errno = error;
 	} else
-		*fd = open_user_file(set->path);
+		*fd = open_user_file(set->path, creation);
 
 	if (*fd < 0) {
 		if (errno == ENXIO)

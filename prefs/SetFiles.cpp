@@ -262,20 +262,23 @@ PREFDisposeSet(PrefSet** set)
 		return B_BAD_VALUE;
 	PrefSet* record = *set;
 
-	// Waits, without the registry lock, until every other transaction on the file ended.
+	// Waits, without the registry lock, until every other transaction on the file ended. A
+	// file that is gone has none to wait for, and giving a set back does not make it again.
 	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(record, &transaction, false);
-	if (status != B_OK)
+	status_t status = begin_transaction(record, &transaction, false, kOnlyExistingFile);
+	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 		return status;
 
 	RegistryLock lock;
 	if (!lock.IsHeld()) {
-		PREFEndTransaction(transaction);
+		if (transaction != NULL)
+			PREFEndTransaction(transaction);
 		return PREF_ERR_NO_LOCK;
 	}
 
 	if (record->refCount-- > 1) {
-		PREFEndTransaction(transaction);
+		if (transaction != NULL)
+			PREFEndTransaction(transaction);
 		return B_OK;
 	}
 

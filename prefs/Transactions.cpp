@@ -63,7 +63,8 @@ wait_for_file_lock(int fd)
 
 
 status_t
-begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded)
+begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded,
+	file_creation creation)
 {
 	if (transaction == NULL || set == NULL)
 		return B_BAD_VALUE;
@@ -91,7 +92,7 @@ begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded
 				return B_OK;
 		}
 
-		status_t status = open_set_file(set, &fd);
+		status_t status = open_set_file(set, creation, &fd);
 		if (status == B_INTERRUPTED)
 			continue;
 		if (status != B_OK && status != B_BUSY)

@@ -176,6 +176,7 @@ status_t PREFReloadSet(PrefSet* set);
    lost, a running listener is stopped) and sets *set to NULL; otherwise *set is left as
    it was. Waits, without the registry lock, until every other transaction on the set's
    file has ended: a thread must end its own transactions on the set before calling this.
+   A set whose file is gone is given back without making the file again.
    Returns B_OK; PREF_ERR_NO_LOCK; B_BAD_VALUE when 'set' or *set is NULL; the codes of
    PREFBeginTransaction for a file that cannot be opened (nothing changes). */
 status_t PREFDisposeSet(PrefSet** set);

@@ -605,6 +605,28 @@ TEST_F(SetFilesTest, DisposeCountsDownThenDestroysWithoutSaving)
 	EXPECT_EQ(PREFDisposeSet(&none), B_BAD_VALUE);
 }
 
+// Another program removed the file meanwhile: giving the set back, counted down or
+// destroyed, in the user's tree or the common one, does not make it again.
+TEST_F(SetFilesTest, DisposeOfASetWhoseFileIsGoneMakesNoFile)
+{
+	for (bool user : {true, false}) {
+		SCOPED_TRACE(user ? "user" : "common");
+		PrefSet* first = NULL;
+		PrefSet* second = NULL;
+		ASSERT_EQ(PREFLoadSet(fApp, "gone", user, &first), B_OK);
+		ASSERT_EQ(PREFLoadSet(fApp, "gone", user, &second), B_OK);
+		std::string path = first->path;
+		ASSERT_EQ(unlink(path.c_str()), 0);
+
+		EXPECT_EQ(PREFDisposeSet(&first), B_OK);
+		EXPECT_EQ(first, second);
+		EXPECT_EQ(PREFDisposeSet(&second), B_OK);
+		EXPECT_EQ(second, nullptr);
+		EXPECT_EQ(fApp->sets, nullptr);
+		EXPECT_FALSE(std::filesystem::exists(path));
+	}
+}
+
 TEST_F(SetFilesTest, DisposeUnlinksOnlyThatSet)
 {
 	PrefSet* a = NULL;
