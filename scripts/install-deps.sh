@@ -17,6 +17,8 @@ packages=(
   dbus at-spi2-core python3-pyatspi
   tmux tty-clock
   libxcb1-dev libxcb-damage0-dev xtrace
+  bash-completion
+  libglib2.0-bin hyperfine
 )
 
 missing=()
