@@ -2,6 +2,10 @@
 #ifndef _TYPE_CONSTANTS_H
 #define _TYPE_CONSTANTS_H
 
+/* Four-character constants draw a warning by default; a program that includes the installed
+   libprefs header should not get them for code that is not its own. */
+#pragma GCC system_header
+
 enum {
 	B_ANY_TYPE          = 'ANYT',
 	B_BOOL_TYPE         = 'BOOL',

@@ -2,8 +2,9 @@
 # The build installed as a user installs it: into a prefix of the test's own, and with
 # DESTDIR. Every path the install writes lies inside; the tree holds what it should, its
 # programs search their libraries relative to themselves, and once the tree is moved
-# elsewhere its programs still answer, the face tool renders, and the installed shelf takes
-# the clock dragged from the installed clock on a private X server.
+# elsewhere its programs still answer, the face tool renders, the preferences tool and a C
+# program built with pkg-config alone use the installed libprefs, and the installed shelf
+# takes the clock dragged from the installed clock on a private X server.
 #   install-test.sh BUILD_DIR LIBDIR LOCALSTATEDIR COMMON_SETTINGS_DIRECTORY VERSION
 set -u
 build=$(cd "$1" && pwd) libdir=$2 localstatedir=$3 common=$4 version=$5
@@ -64,6 +65,8 @@ moved=$tmp/moved/elsewhere
 mkdir -p "$tmp/moved"
 mv "$prefix" "$moved"
 check_programs_run "$moved" "$version" "$tmp"
+check_prefs_tool "$moved" "$tmp"
+check_c_client "$moved" "$libdir" "$tmp"
 "$here/../e2e/with-x-session.sh" "$here/../tools/shelf-e2e.sh" "$moved/bin" \
   || fail "the installed shelf did not take the installed clock"
 echo "PASS"

@@ -84,6 +84,8 @@ apt-get install --simulate "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; 
 grep -q '^Inst morphodrome ' "$tmp/apt.log" || { cat "$tmp/apt.log"; fail "apt would not install it"; }
 
 check_programs_run "$root/usr" "$version" "$tmp"
+check_prefs_tool "$root/usr" "$tmp"
+check_c_client "$root/usr" "lib/$multiarch" "$tmp"
 "$here/../e2e/with-x-session.sh" "$here/../tools/shelf-e2e.sh" "$root/usr/bin" \
   || fail "the packaged shelf did not take the packaged clock"
 echo "PASS"

@@ -29,7 +29,8 @@ check_search_paths() {
 # clock prints a frame.
 check_programs_run() {
   local bin=$1/bin version=$2 scratch=$3 program
-  for program in morphodrome morphodrome-shelf morphodrome-face morphodrome-term; do
+  for program in morphodrome morphodrome-shelf morphodrome-face morphodrome-term \
+      morphodrome-prefs; do
     [ "$(env -i "$bin/$program" --version)" = "$program $version" ] \
       || fail "$bin/$program --version"
   done
@@ -42,4 +43,27 @@ check_programs_run() {
     || fail "the terminal clock printed no frame"
   [ "$(wc -l <"$scratch/frame.txt")" = 24 ] \
     || fail "the terminal clock's frame is not 24 lines: $(wc -l <"$scratch/frame.txt")"
+}
+
+# The preferences tool of the tree at ROOT/bin sets and gets a value in settings of its own.
+check_prefs_tool() {
+  local bin=$1/bin scratch=$2 value
+  env -i XDG_CONFIG_HOME="$scratch/tool-settings" "$bin/morphodrome-prefs" set x-app s k int32 5 \
+    || fail "the installed morphodrome-prefs did not set"
+  value=$(env -i XDG_CONFIG_HOME="$scratch/tool-settings" "$bin/morphodrome-prefs" get x-app s k)
+  [ "$value" = 5 ] || fail "the installed morphodrome-prefs got '$value'"
+}
+
+# A C program built with pkg-config alone against the tree at ROOT (libraries in LIBDIR)
+# stores and loads a value, and prints no line of the clock's start-up.
+check_c_client() {
+  local root=$1 libdir=$2 scratch=$3 here flags output
+  here=$(dirname "${BASH_SOURCE[0]}")
+  flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags --libs libprefs) \
+    || fail "pkg-config does not know libprefs in $root"
+  cc -std=c11 -Wall -Wextra -Werror -o "$scratch/prefs-client" "$here/prefs-client.c" \
+    "$here/../prefs/CClient.c" $flags || fail "the C client did not build with: $flags"
+  output=$(env -i XDG_CONFIG_HOME="$scratch/client-settings" LD_LIBRARY_PATH="$root/$libdir" \
+    "$scratch/prefs-client" 2>&1) || fail "the C client failed: $output"
+  [ "$output" = "round trip done" ] || fail "the C client printed: $output"
 }
