@@ -5,3 +5,5 @@ extern "C" {
 PrefsConnection gPrefs = { PREF_ERR_NOT_FOUND, NULL };
 SettingsConnection gSettings = { &gPrefs, PREF_ERR_NOT_FOUND, NULL };
 }
+
+std::mutex gSettingsLock;

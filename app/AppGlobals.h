@@ -7,6 +7,8 @@
 
 #include <libprefs.h>
 
+#include <mutex>
+
 #define MORPHODROME_SIGNATURE "application/x-vnd.korvane-Morphodrome"
 
 struct PrefsConnection {
@@ -19,6 +21,10 @@ struct SettingsConnection {
 	status_t status;
 	PrefSet* set;
 };
+
+// Held across a change of gSettings.set and its save, and across its reload, so that a
+// reload on one thread never drops a change another has made and not saved yet.
+extern std::mutex gSettingsLock;
 
 // C names, so that a host that loads the program image can find them with dlsym.
 extern "C" {

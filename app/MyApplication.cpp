@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "MorphodromeView.h"
+#include "SettingsFollower.h"
 #include "SmartSingleWindow.h"
 #include "StoredSettings.h"
 
@@ -37,6 +38,40 @@ MyApplication::MyApplication()
 	clockView = new MorphodromeView(frame, colorBuffer, armyTime, showsDate);
 	mainWindow->AddChild(clockView);
 	mainWindow->Show();
+
+	// Off unless the set asks: the clock then applies what other programs store in it.
+	if (follows_changes(gSettings.set)) {
+		followedOptions = read_stored_options(gSettings.set);
+		if (follow_changes(gSettings.set, BMessenger(this)) != B_OK)
+			puts("Cannot follow settings");
+	}
+}
+
+void
+MyApplication::MessageReceived(BMessage* message)
+{
+	if (message->what != kStoredSettingsChanged) {
+		BApplication::MessageReceived(message);
+		return;
+	}
+	BMessage changes(kApplyStoredOptions);
+	{
+		std::lock_guard<std::mutex> lock(gSettingsLock);
+		if (PREFReloadSet(gSettings.set) != B_OK) {
+			puts("Cannot reload settings");
+			fflush(stdout);
+			return;
+		}
+		// A set that no longer asks to be followed is read no more.
+		if (!follows_changes(gSettings.set))
+			return;
+		StoredOptions now = read_stored_options(gSettings.set);
+		bool changed = add_changed_options(followedOptions, now, &changes);
+		followedOptions = now;
+		if (!changed)
+			return;
+	}
+	mainWindowMessenger.SendMessage(&changes);
 }
 
 void
@@ -72,6 +107,7 @@ MyApplication::QuitRequested()
 		armyTime = snapshotArmyTime;
 		showsDate = snapshotButtonOneShowsDate;
 	}
+	std::unique_lock<std::mutex> lock(gSettingsLock);
 	if (store_color_name(gSettings.set, colorName) != B_OK)
 		puts("Cannot set backgroundColor");
 	if (store_flag(gSettings.set, kArmyTimeKey, armyTime) != B_OK)
@@ -81,6 +117,7 @@ MyApplication::QuitRequested()
 	if (PREFSaveSet(gSettings.set) != B_OK)
 		puts("Cannot save settings");
 	fflush(stdout);
+	lock.unlock();
 
 	BApplication::QuitRequested();
 	return true;

@@ -3,6 +3,8 @@
 #ifndef MY_APPLICATION_H
 #define MY_APPLICATION_H
 
+#include "StoredOptions.h"
+
 #include <Application.h>
 #include <Messenger.h>
 
@@ -16,6 +18,9 @@ public:
 	MyApplication();
 
 	virtual bool QuitRequested();
+	// kStoredSettingsChanged, while the clock follows its set: reloads it and hands what
+	// changed to the main window.
+	virtual void MessageReceived(BMessage* message);
 
 	// The view's options as they are now, kept for the quit; on the window's thread while
 	// the window is still there, or on any thread that holds the window's lock.
@@ -32,6 +37,8 @@ private:
 	bool snapshotTaken;
 	bool snapshotArmyTime;
 	bool snapshotButtonOneShowsDate;
+	// The options as the set held them at its last reading, while the clock follows it.
+	StoredOptions followedOptions;
 };
 
 #endif

@@ -131,6 +131,14 @@ void OptionsWindow::MessageReceived(BMessage* message)
 				}
 			}
 			break;
+		case kShowViewOptions:
+		{
+			void* view;
+			if (clockView != NULL && message->FindPointer("view", &view) == B_OK
+					&& view == clockView)
+				ShowViewOptions();
+			break;
+		}
 		case B_ABOUT_REQUESTED:
 			AboutRequested();
 			break;
@@ -147,6 +155,20 @@ bool OptionsWindow::QuitRequested()
 
 void OptionsWindow::AboutRequested()
 {
+}
+
+void OptionsWindow::ShowViewOptions()
+{
+	armyCheckBox->SetValue(clockView->ArmyTime() ? 1 : 0);
+	dateCheckBox->SetValue(clockView->ButtonOneShowsDate() ? 1 : 0);
+	char current[128] = "";
+	clockView->GetColorName(current, sizeof(current));
+	// Radio mode unmarks the others; a name that is not one of the nine marks none.
+	for (int32 i = 0; i < colorCount; i++) {
+		bool matches = strcmp(colorItems[i]->Label(), current) == 0;
+		if (matches || colorItems[i]->IsMarked())
+			colorItems[i]->SetMarked(matches);
+	}
 }
 
 void OptionsWindow::LetGoOfView()

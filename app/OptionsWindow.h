@@ -19,6 +19,10 @@ class MorphodromeView;
 
 class OptionsWindow : public BWindow {
 public:
+	// Shows the view's options as they are now, when the message's "view" pointer is this
+	// window's view: others changed them meanwhile.
+	static const uint32 kShowViewOptions = 'vopt';
+
 	// Built hidden and locked by the calling thread (the first Show gives the lock up);
 	// marks the view as having an options window open. The flags set the check boxes, the
 	// view's colour name the marked item.
@@ -47,6 +51,7 @@ public:
 
 private:
 	void LetGoOfView();
+	void ShowViewOptions();
 
 	MorphodromeView* clockView;
 	BView* prefsView;

@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "MorphodromeView.h"
+#include "SettingsFollower.h"
 #include "StoredSettings.h"
 
 #include <AppDefs.h>
@@ -32,10 +33,15 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 void
 SmartSingleWindow::MessageReceived(BMessage* message)
 {
-	if (message->what == B_ABOUT_REQUESTED) {
-		if (MorphodromeView* view = dynamic_cast<MorphodromeView*>(ChildAt(0)))
-			view->AboutRequested();
-		return;
+	switch (message->what) {
+		case B_ABOUT_REQUESTED:
+			if (MorphodromeView* view = dynamic_cast<MorphodromeView*>(ChildAt(0)))
+				view->AboutRequested();
+			return;
+		case kApplyStoredOptions:
+			if (MorphodromeView* view = dynamic_cast<MorphodromeView*>(ChildAt(0)))
+				apply_stored_options(view, message);
+			return;
 	}
 	BWindow::MessageReceived(message);
 }
@@ -50,10 +56,13 @@ SmartSingleWindow::QuitRequested()
 	BRect frame = Frame();
 	frame.PrintToStream();
 	fflush(stdout);
-	if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
-		puts("Cannot set frame");
-	else if (PREFSaveSet(gSettings.set) != B_OK)
-		puts("Cannot save settings");
+	{
+		std::lock_guard<std::mutex> lock(gSettingsLock);
+		if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
+			puts("Cannot set frame");
+		else if (PREFSaveSet(gSettings.set) != B_OK)
+			puts("Cannot save settings");
+	}
 	fflush(stdout);
 	Unlock();
 

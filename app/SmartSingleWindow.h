@@ -1,5 +1,6 @@
 /* A window that remembers where it was: it moves to the frame stored under its title, and
-   stores its frame there when it quits, which also ends the application. */
+   stores its frame there when it quits, which also ends the application. It hands the About
+   request, and the stored options another program changed, to its clock view. */
 #ifndef SMART_SINGLE_WINDOW_H
 #define SMART_SINGLE_WINDOW_H
 

@@ -8,6 +8,7 @@
 const char kColorNameKey[] = "numColor";
 const char kArmyTimeKey[] = "armytime";
 const char kButtonOneShowsDateKey[] = "ButtonOneShowsDate";
+const char kFollowChangesKey[] = "followChanges";
 
 bool
 string_value(const void* data, ssize_t size, type_code type, char* buffer, size_t bufferSize)

@@ -18,6 +18,8 @@
 extern const char kColorNameKey[];
 extern const char kArmyTimeKey[];
 extern const char kButtonOneShowsDateKey[];
+// B_BOOL_TYPE: true makes the running clock follow what other programs store in its set.
+extern const char kFollowChangesKey[];
 
 // Size "numColor" is always written with.
 constexpr size_t kStoredColorNameSize = 64;

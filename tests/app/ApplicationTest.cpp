@@ -3,16 +3,26 @@
 // what the view held when the quit began, whichever way the quit began.
 #include "MyApplication.h"
 #include "MorphodromeView.h"
+#include "OptionsWindow.h"
+#include "PrefsPrivate.h"
 #include "SettingsFixture.h"
 #include "SmartSingleWindow.h"
 #include "StoredSettings.h"
+#include "ToolProcess.h"
+#include "Waits.h"
 
 #include <AppDefs.h>
+#include <CheckBox.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <TypeConstants.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +58,14 @@ void
 store_flag(const char* key, uint8 value)
 {
 	ASSERT_EQ(PREFSetData(gSettings.set, key, &value, 1, B_BOOL_TYPE), B_OK);
+}
+
+std::string
+color_of(const MorphodromeView* view)
+{
+	char name[128];
+	view->GetColorName(name, sizeof(name));
+	return name;
 }
 
 }
@@ -216,4 +234,120 @@ TEST_F(ApplicationTest, LongTitleIsCutToTheKeyItsFrameIsStoredUnder)
 	EXPECT_STREQ(window->TitleKey(), key.c_str());
 	EXPECT_EQ(window->Frame(), BRect(400, 300, 499, 349));
 	window->Quit();
+}
+
+namespace {
+
+// What the clock shows, read with its window locked; false when the window is gone.
+bool
+with_locked(BWindow* window, const BMessenger& messenger, const std::function<bool()>& check)
+{
+	if (!messenger.LockTarget())
+		return false;
+	bool result = check();
+	window->Unlock();
+	return result;
+}
+
+// The label of the options window's marked colour, or "" for none.
+std::string
+marked_color(BWindow* options)
+{
+	BMenuBar* bar = dynamic_cast<BMenuBar*>(options->FindView("menuBar"));
+	BMenu* menu = bar->ItemAt(0)->Submenu();
+	for (int32 i = 0; i < menu->CountItems(); i++) {
+		if (menu->ItemAt(i)->IsMarked())
+			return menu->ItemAt(i)->Label();
+	}
+	return "";
+}
+
+int32
+check_box_value(BWindow* options, const char* name)
+{
+	return dynamic_cast<BCheckBox*>(options->FindView(name))->Value();
+}
+
+}
+
+// Another program stores options in the clock's set: with "followChanges" the running
+// clock takes the ones that changed, its open options window shows them, a change the user
+// made and has not stored yet stays, and the quit stores what the clock then shows.
+TEST_F(ApplicationTest, FollowingTheSetAppliesWhatAnotherProgramStores)
+{
+	store_name("Red");
+	store_flag(kArmyTimeKey, 0);
+	store_flag(kFollowChangesKey, 1);
+	Reopen();
+	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
+	auto tool = [&](std::vector<std::string> arguments) {
+		arguments.insert(arguments.begin(), {"set", MORPHODROME_PREFS_APP,
+			MORPHODROME_SETTINGS_SET});
+		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
+	};
+	{
+		MyApplication app;
+		EXPECT_EQ(gSettings.set->listening.load(), 1);
+		SmartSingleWindow* window = MainWindow(&app);
+		ASSERT_NE(window, nullptr);
+		BMessenger main(window);
+		ASSERT_TRUE(window->Lock());
+		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+		ASSERT_NE(view, nullptr);
+		auto* options = new OptionsWindow(view, view->ArmyTime(), view->ButtonOneShowsDate());
+		BMessenger optionsMessenger(options);
+		options->MoveToAndShow(300, 300);
+		window->Unlock();
+
+		std::thread other([&] {
+			EXPECT_EQ(tool({"numColor", "string", "DeepPink"}), 0);
+			EXPECT_EQ(tool({"armytime", "bool", "true"}), 0);
+			EXPECT_TRUE(PollUntil([&] {
+				return with_locked(window, main, [&] {
+					return color_of(view) == "DeepPink" && view->ArmyTime();
+				});
+			})) << "the clock did not take the stored options";
+			EXPECT_TRUE(PollUntil([&] {
+				return with_locked(options, optionsMessenger, [&] {
+					return marked_color(options) == "DeepPink"
+						&& check_box_value(options, "armytime") == 1
+						&& check_box_value(options, "showdate") == 0;
+				});
+			})) << "the options window does not show them";
+
+			// As the options window changes the view; then another program changes
+			// something else.
+			with_locked(window, main, [&] { view->SetNumberColor("Orange"); return true; });
+			EXPECT_EQ(tool({"ButtonOneShowsDate", "bool", "true"}), 0);
+			EXPECT_TRUE(PollUntil([&] {
+				return with_locked(window, main, [&] { return view->ButtonOneShowsDate(); });
+			}));
+			EXPECT_TRUE(with_locked(window, main, [&] { return color_of(view) == "Orange"; }));
+
+			optionsMessenger.SendMessage(B_QUIT_REQUESTED);
+			EXPECT_TRUE(PollUntil([&] { return !optionsMessenger.IsValid(); }));
+			main.SendMessage(B_QUIT_REQUESTED);
+		});
+		app.Run();
+		other.join();
+	}
+	ExpectStored("Orange", true, true, BRect(50, 50, 274, 114));
+}
+
+TEST_F(ApplicationTest, WithoutFollowChangesTheClockListensToNothing)
+{
+	for (const char* stored : {"absent", "false", "not a flag"}) {
+		SCOPED_TRACE(stored);
+		if (strcmp(stored, "false") == 0) {
+			store_flag(kFollowChangesKey, 0);
+		} else if (strcmp(stored, "not a flag") == 0) {
+			ASSERT_EQ(PREFSetData(gSettings.set, kFollowChangesKey, "yes", 4, B_STRING_TYPE),
+				B_OK);
+		}
+		Reopen();
+		MyApplication app;
+		EXPECT_EQ(gSettings.set->listening.load(), 0);
+		MainWindow(&app)->PostMessage(B_QUIT_REQUESTED);
+		app.Run();
+	}
 }

@@ -394,6 +394,57 @@ TEST_F(OptionsWindowTest, EachMessageReachesItsSetter)
 	EXPECT_EQ(color_of(view.get()), "DeepPink");
 }
 
+// Others changed the view's options meanwhile: asked for its own view, the window shows
+// them as they are now; asked for another view, it shows nothing new.
+TEST_F(OptionsWindowTest, ShowsTheViewsOptionsAgainWhenAsked)
+{
+	std::unique_ptr<MorphodromeView> view(
+		still_face(BRect(0, 0, 224, 64), "White", false, false));
+	std::unique_ptr<MorphodromeView> other(
+		still_face(BRect(0, 0, 224, 64), "White", false, false));
+	auto* window = new OptionsWindow(view.get(), false, false);
+	OwnedOptions owned(window);
+	window->MoveToAndShow(80, 80);
+	auto shows = [&](int32 army, int32 date, int32 marked, const char* label) {
+		return WaitFor([&] {
+			if (!window->Lock())
+				return false;
+			bool same = check_box(window, "armytime")->Value() == army
+				&& check_box(window, "showdate")->Value() == date
+				&& marked_index(color_menu(window)) == marked
+				&& strcmp(menu_bar(window)->ItemAt(0)->Label(), label) == 0;
+			window->Unlock();
+			return same;
+		});
+	};
+	auto ask = [&](MorphodromeView* which) {
+		BMessage show(OptionsWindow::kShowViewOptions);
+		show.AddPointer("view", which);
+		window->PostMessage(&show);
+	};
+
+	view->SetNumberColor("DeepPink");
+	view->SetArmyTime(true);
+	view->SetButtonOneShowsDate(true);
+	ask(other.get());
+	// A check box message after it shows when it has been handled.
+	window->PostMessage('btn1');
+	ASSERT_TRUE(WaitFor([&] { return !view->ButtonOneShowsDate(); }));
+	EXPECT_TRUE(shows(0, 0, 0, "White"));
+
+	view->SetButtonOneShowsDate(true);
+	ask(view.get());
+	EXPECT_TRUE(shows(1, 1, 3, "DeepPink"));
+	// Not one of the nine: nothing marked, the menu's title shows.
+	view->SetNumberColor("Gold");
+	view->SetArmyTime(false);
+	ask(view.get());
+	EXPECT_TRUE(shows(0, 1, -1, "Black"));
+	// Showing the options sends none of the controls' messages.
+	EXPECT_EQ(color_of(view.get()), "Gold");
+	EXPECT_TRUE(view->ButtonOneShowsDate());
+}
+
 TEST_F(OptionsWindowTest, ColourMessageWithNothingMarkedIsDropped)
 {
 	std::unique_ptr<MorphodromeView> view(

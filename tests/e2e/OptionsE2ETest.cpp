@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -216,4 +218,67 @@ TEST_F(OptionsE2ETest, OptionsWindowChangesTheClockAtOnceAndTheChoicesStay)
 		kStart)) << "the choices did not come back";
 	CloseWindow(clock);
 	EXPECT_EQ(again.WaitForExit(kQuit), 0);
+}
+
+namespace {
+
+// The names of the program's threads, as the kernel keeps them (15 characters at most).
+std::vector<std::string> thread_names(pid_t pid)
+{
+	std::vector<std::string> names;
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+		std::ifstream comm(task.path() / "comm");
+		std::string name;
+		if (std::getline(comm, name))
+			names.push_back(name);
+	}
+	return names;
+}
+
+}
+
+// With "followChanges", a colour set with the preferences tool while the clock runs turns
+// its background at once, and the quit stores what it then shows. Without it the clock
+// listens to nothing and stores its own colour over the tool's, as it always did.
+TEST_F(OptionsE2ETest, FollowingChangesTheBackgroundTakesAColourSetWithTheTool)
+{
+	for (bool follow : {true, false}) {
+		SCOPED_TRACE(follow ? "following" : "not following");
+		StoreFlag("followChanges", follow);
+		Program program(MORPHODROME_PROGRAM, Environment());
+		std::string clock = WindowNamed(program, "Morphodrome");
+		ASSERT_FALSE(clock.empty()) << program.Errors();
+		ASSERT_TRUE(FaceShows(clock, [](const Picture& s) { return shows_time(s, "", false); },
+			kStart));
+		auto names = thread_names(program.Pid());
+		EXPECT_EQ(std::count(names.begin(), names.end(), "pref listen fun"), follow ? 1 : 0);
+
+		int status = -1;
+		run_tool({"env", "XDG_CONFIG_HOME=" + Settings(), MORPHODROME_PREFS_TOOL, "set",
+			"x-vnd.korvane-Morphodrome", "settings", "numColor", "string", "DeepPink"}, &status);
+		ASSERT_EQ(status, 0);
+		if (follow) {
+			Rgb pink = screen_colour(255, 20, 147);
+			EXPECT_TRUE(wait_until([&] {
+				Picture shot;
+				return capture_window(clock, &shot) && shot.width == 225
+					&& shot.At(2, 2) == pink;
+			}, milliseconds(10000))) << "the background did not turn DeepPink";
+		}
+
+		CloseWindow(clock);
+		ASSERT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+		WithSettings([&](PrefSet* set) {
+			const void* data;
+			ssize_t size;
+			type_code type;
+			ASSERT_EQ(PREFGetData(set, "numColor", &data, &size, &type), B_OK);
+			EXPECT_EQ(size, 64);
+			EXPECT_STREQ(static_cast<const char*>(data), follow ? "DeepPink" : "");
+			// The next round starts from the clock's own colour again.
+			char none[64] = {};
+			EXPECT_EQ(PREFSetData(set, "numColor", none, sizeof(none), B_STRING_TYPE), B_OK);
+		}, true);
+	}
 }
