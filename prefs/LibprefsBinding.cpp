@@ -7,6 +7,7 @@
 #include <OS.h>
 #include <image.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,24 @@
 
 int32 gLibprefsImage = 0;
 LibprefsEntries gLibprefsEntries;
+bigtime_t* gLibprefsPollInterval = NULL;
 
 namespace {
+
+// The period both variables held after the last call that looked at them.
+std::atomic<bigtime_t> sSharedPollInterval{0};
+
+bigtime_t
+load_period(const bigtime_t* period)
+{
+	return __atomic_load_n(period, __ATOMIC_RELAXED);
+}
+
+void
+store_period(bigtime_t* period, bigtime_t value)
+{
+	__atomic_store_n(period, value, __ATOMIC_RELAXED);
+}
 
 const char kAddOnName[] = "libprefs.so";
 const char kAppDirectoryPrefix[] = "%A/";
@@ -199,6 +216,33 @@ bind_libprefs()
 	status_t status = bind_entries(image);
 	if (status != B_OK)
 		return status;
+	// Not one of the interface's entries: an add-on may do without it.
+	void* period = NULL;
+	if (get_image_symbol(image, "POLL_INTERVAL", B_SYMBOL_TYPE_DATA, &period) == B_OK) {
+		gLibprefsPollInterval = static_cast<bigtime_t*>(period);
+		sSharedPollInterval.store(load_period(&POLL_INTERVAL));
+		store_period(gLibprefsPollInterval, sSharedPollInterval.load());
+	}
 	gLibprefsImage = image;
 	return B_OK;
+}
+
+
+PollIntervalSharing::PollIntervalSharing()
+{
+	if (gLibprefsPollInterval == NULL)
+		return;
+	bigtime_t ours = load_period(&POLL_INTERVAL);
+	if (ours != sSharedPollInterval.exchange(ours))
+		store_period(gLibprefsPollInterval, ours);
+}
+
+
+PollIntervalSharing::~PollIntervalSharing()
+{
+	if (gLibprefsPollInterval == NULL)
+		return;
+	bigtime_t theirs = load_period(gLibprefsPollInterval);
+	if (theirs != sSharedPollInterval.exchange(theirs))
+		store_period(&POLL_INTERVAL, theirs);
 }

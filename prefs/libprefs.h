@@ -102,7 +102,9 @@ typedef struct PrefDataCookie PrefDataCookie;
    environment variable "POLL_INTERVAL": 1 to 3999 are seconds, 4000 to 499999
    milliseconds, larger values microseconds; a negative number counts as a large unsigned
    one; 0 or text without digits leaves it. Other threads read it without a lock: set it
-   with an atomic store (__atomic_store_n) when listeners are running. */
+   with an atomic store (__atomic_store_n) when listeners are running. A program image
+   whose calls go to a libprefs.so add-on that exports it too keeps the two equal at every
+   call: a value set in either is the other's once the next call returns. */
 extern bigtime_t POLL_INTERVAL;
 
 /* ---- Registry ------------------------------------------------------------------------ */

@@ -236,35 +236,59 @@ std::vector<std::string> thread_names(pid_t pid)
 	return names;
 }
 
+// Whether the process has libprefs.so.1 loaded.
+bool maps_libprefs(pid_t pid)
+{
+	std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+	std::string line;
+	while (std::getline(maps, line)) {
+		if (line.find("/libprefs.so.1") != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
 }
 
 // With "followChanges", a colour set with the preferences tool while the clock runs turns
-// its background at once, and the quit stores what it then shows. Without it the clock
+// its background at once, and the quit stores what it then shows; so too when the clock's
+// image forwards the store to libprefs.so.1, found as its add-on. Without it the clock
 // listens to nothing and stores its own colour over the tool's, as it always did.
 TEST_F(OptionsE2ETest, FollowingChangesTheBackgroundTakesAColourSetWithTheTool)
 {
-	for (bool follow : {true, false}) {
-		SCOPED_TRACE(follow ? "following" : "not following");
-		StoreFlag("followChanges", follow);
-		Program program(MORPHODROME_PROGRAM, Environment());
+	const struct {
+		bool follow;
+		bool bound;
+	} cases[] = {{true, false}, {true, true}, {false, false}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(std::string(c.follow ? "following" : "not following")
+			+ (c.bound ? ", bound to libprefs.so" : ""));
+		StoreFlag("followChanges", c.follow);
+		std::map<std::string, std::string> environment = Environment();
+		if (c.bound)
+			environment["LIBRARY_PATH"] = MORPHODROME_OUTPUT_DIR;
+		Program program(MORPHODROME_PROGRAM, environment);
 		std::string clock = WindowNamed(program, "Morphodrome");
 		ASSERT_FALSE(clock.empty()) << program.Errors();
 		ASSERT_TRUE(FaceShows(clock, [](const Picture& s) { return shows_time(s, "", false); },
 			kStart));
+		EXPECT_EQ(maps_libprefs(program.Pid()), c.bound);
 		auto names = thread_names(program.Pid());
-		EXPECT_EQ(std::count(names.begin(), names.end(), "pref listen fun"), follow ? 1 : 0);
+		EXPECT_EQ(std::count(names.begin(), names.end(), "pref listen fun"), c.follow ? 1 : 0);
 
 		int status = -1;
 		run_tool({"env", "XDG_CONFIG_HOME=" + Settings(), MORPHODROME_PREFS_TOOL, "set",
 			"x-vnd.korvane-Morphodrome", "settings", "numColor", "string", "DeepPink"}, &status);
 		ASSERT_EQ(status, 0);
-		if (follow) {
+		if (c.follow) {
+			// Ten times the clock's period, and short of the store's default of 9 seconds,
+			// which a period lost on the way to libprefs.so would leave.
 			Rgb pink = screen_colour(255, 20, 147);
 			EXPECT_TRUE(wait_until([&] {
 				Picture shot;
 				return capture_window(clock, &shot) && shot.width == 225
 					&& shot.At(2, 2) == pink;
-			}, milliseconds(10000))) << "the background did not turn DeepPink";
+			}, milliseconds(5000))) << "the background did not turn DeepPink";
 		}
 
 		CloseWindow(clock);
@@ -275,7 +299,7 @@ TEST_F(OptionsE2ETest, FollowingChangesTheBackgroundTakesAColourSetWithTheTool)
 			type_code type;
 			ASSERT_EQ(PREFGetData(set, "numColor", &data, &size, &type), B_OK);
 			EXPECT_EQ(size, 64);
-			EXPECT_STREQ(static_cast<const char*>(data), follow ? "DeepPink" : "");
+			EXPECT_STREQ(static_cast<const char*>(data), c.follow ? "DeepPink" : "");
 			// The next round starts from the clock's own colour again.
 			char none[64] = {};
 			EXPECT_EQ(PREFSetData(set, "numColor", none, sizeof(none), B_STRING_TYPE), B_OK);
