@@ -6,8 +6,9 @@
 # program built with pkg-config alone use the installed libprefs, and the installed shelf
 # takes the clock dragged from the installed clock on a private X server.
 #   install-test.sh BUILD_DIR LIBDIR LOCALSTATEDIR COMMON_SETTINGS_DIRECTORY VERSION
+#     [C_CLIENT_FLAGS]
 set -u
-build=$(cd "$1" && pwd) libdir=$2 localstatedir=$3 common=$4 version=$5
+build=$(cd "$1" && pwd) libdir=$2 localstatedir=$3 common=$4 version=$5 client_flags=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -66,7 +67,7 @@ mkdir -p "$tmp/moved"
 mv "$prefix" "$moved"
 check_programs_run "$moved" "$version" "$tmp"
 check_prefs_tool "$moved" "$tmp"
-check_c_client "$moved" "$libdir" "$tmp"
+check_c_client "$moved" "$libdir" "$tmp" "$client_flags"
 "$here/../e2e/with-x-session.sh" "$here/../tools/shelf-e2e.sh" "$moved/bin" \
   || fail "the installed shelf did not take the installed clock"
 echo "PASS"

@@ -54,14 +54,14 @@ check_prefs_tool() {
   [ "$value" = 5 ] || fail "the installed morphodrome-prefs got '$value'"
 }
 
-# A C program built with pkg-config alone against the tree at ROOT (libraries in LIBDIR)
-# stores and loads a value, and prints no line of the clock's start-up.
+# A C program built with pkg-config alone (and EXTRA_FLAGS) against the tree at ROOT
+# (libraries in LIBDIR) stores and loads a value, and prints no line of the clock's start-up.
 check_c_client() {
-  local root=$1 libdir=$2 scratch=$3 here flags output
+  local root=$1 libdir=$2 scratch=$3 extra=${4:-} here flags output
   here=$(dirname "${BASH_SOURCE[0]}")
   flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags --libs libprefs) \
     || fail "pkg-config does not know libprefs in $root"
-  cc -std=c11 -Wall -Wextra -Werror -o "$scratch/prefs-client" "$here/prefs-client.c" \
+  cc -std=c11 -Wall -Wextra -Werror $extra -o "$scratch/prefs-client" "$here/prefs-client.c" \
     "$here/../prefs/CClient.c" $flags || fail "the C client did not build with: $flags"
   output=$(env -i XDG_CONFIG_HOME="$scratch/client-settings" LD_LIBRARY_PATH="$root/$libdir" \
     "$scratch/prefs-client" 2>&1) || fail "the C client failed: $output"
