@@ -69,7 +69,8 @@ OptionsWindow::OptionsWindow(MorphodromeView* view, bool armyTime, bool buttonOn
 	menuBar->SetBorder(B_BORDER_CONTENTS);
 
 	colorMenu = new BPopUpMenu("Black", true, true, B_ITEMS_IN_COLUMN);
-	// The view's name is copied once: the window shows the options it was opened with.
+	// The view's name is copied now; the window shows the options it was opened with until
+	// it is asked to show the view's again (kShowViewOptions).
 	char current[128] = "";
 	if (clockView != NULL)
 		clockView->GetColorName(current, sizeof(current));

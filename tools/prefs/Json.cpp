@@ -358,7 +358,6 @@ parse_json(const std::string& input, JsonValue* value, std::string* error)
 std::string
 json_string(const std::string& text)
 {
-	static const char kDigits[] = "0123456789abcdef";
 	std::string literal = "\"";
 	for (unsigned char c : text) {
 		switch (c) {
@@ -368,11 +367,9 @@ json_string(const std::string& text)
 			case '\t': literal += "\\t"; break;
 			case '\r': literal += "\\r"; break;
 			default:
-				if (c < 0x20) {
-					literal += "\\u00";
-					literal += kDigits[c >> 4];
-					literal += kDigits[c & 0xf];
-				} else
+				if (c < 0x20)
+					literal += "\\u00" + to_hex(std::string(1, (char)c));
+				else
 					literal += (char)c;
 		}
 	}

@@ -5,7 +5,6 @@
 #include "ValueText.h"
 #include "ValueTypes.h"
 
-#include <TypeConstants.h>
 #include <libprefs.h>
 
 #include <cinttypes>

@@ -4,7 +4,6 @@
 #include "ValueTypes.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -319,12 +318,9 @@ one_line(const std::string& text)
 			case '\t': line += "\\t"; break;
 			case '\r': line += "\\r"; break;
 			default:
-				if (c < 0x20 || c == 0x7f) {
-					static const char kDigits[] = "0123456789abcdef";
-					line += "\\x";
-					line += kDigits[c >> 4];
-					line += kDigits[c & 0xf];
-				} else
+				if (c < 0x20 || c == 0x7f)
+					line += "\\x" + to_hex(std::string(1, (char)c));
+				else
 					line += (char)c;
 		}
 	}
