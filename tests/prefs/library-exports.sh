@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the two libraries of the store give other programs: libprefs.so.1 exports the PREF
-# functions and POLL_INTERVAL and nothing else; the program image exports those, the clock's
-# connection to the store, the executable's entry point and the view class, and nothing
-# else; libbe.so holds no second copy of the kits libprefs.so.1 shares with it through
-# libbe_base.so; and neither libprefs.so.1 nor the preferences tool needs a toolkit.
+# functions and POLL_INTERVAL and nothing else, and loads no add-on; the program image
+# exports those, the clock's connection to the store, the executable's entry point and the
+# view class, and nothing else; libbe.so holds no second copy of the kits libprefs.so.1
+# shares with it through libbe_base.so; and neither libprefs.so.1 nor the preferences tool
+# needs a toolkit.
 #   library-exports.sh LIBPREFS IMAGE LIBBE TOOL
 set -euo pipefail
 libprefs=$1 image=$2 libbe=$3 tool=$4
@@ -31,6 +32,10 @@ diff <(words $interface) <(exported "$libprefs") >/dev/null \
 $(diff <(words $interface) <(exported "$libprefs") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
 nm -D --defined-only "$libprefs" | grep -q ' PREFInit@@LIBPREFS_1$' \
   || fail "$libprefs does not version its interface as LIBPREFS_1"
+# The store itself is the add-on: it never looks for one, so it can never bind to itself.
+if nm -D --undefined-only "$libprefs" | grep -q -E ' (load_add_on|dlopen)(@|$)'; then
+  fail "$libprefs loads add-ons"
+fi
 
 # The image: the same interface and its own names, then the view class alone.
 own=$(exported "$image" | grep -v -E '^_Z' || true)
