@@ -24,7 +24,9 @@ const size_t kMaxDumpSize = 4 * (size_t)PREF_MAX_SET_SIZE;
 std::string
 quoted(const std::string& name)
 {
-	return "\"" + one_line(name) + "\"";
+	std::string text = "\"";
+	text += one_line(name);
+	return text + '"';
 }
 
 std::string

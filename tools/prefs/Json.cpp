@@ -246,13 +246,13 @@ private:
 				fOffset--;
 				return Fail("unknown escape");
 		}
-		uint32_t unit;
+		uint32_t unit = 0;
 		if (!ReadCodeUnit(&unit))
 			return false;
 		if (unit >= 0xdc00 && unit <= 0xdfff)
 			return Fail("lone low surrogate");
 		if (unit >= 0xd800 && unit <= 0xdbff) {
-			uint32_t low;
+			uint32_t low = 0;
 			if (fInput.compare(fOffset, 2, "\\u") != 0)
 				return Fail("lone high surrogate");
 			fOffset += 2;

@@ -192,8 +192,11 @@ format_value(type_code type, const std::string& bytes)
 		case kColorKind:
 		{
 			std::string text;
-			for (size_t i = 0; i < bytes.size(); i++)
-				text += (i > 0 ? "," : "") + std::to_string((uint8)bytes[i]);
+			for (size_t i = 0; i < bytes.size(); i++) {
+				if (i > 0)
+					text += ',';
+				text += std::to_string((uint8)bytes[i]);
+			}
 			return text;
 		}
 		case kRawKind:
