@@ -7,7 +7,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # Only what the user runs: the tests are built by scripts/run-tests.sh.
 cmake --build build -j"$(nproc)" --target morphodrome_program morphodrome-face morphodrome-shelf \
-  morphodrome-term
+  morphodrome-term morphodrome-prefs
 
 # The clock itself says so in one line when there is no display to open.
 exec build/morphodrome
