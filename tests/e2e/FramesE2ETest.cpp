@@ -28,6 +28,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -156,16 +157,26 @@ protected:
 	}
 
 	// Lets the Clocker make one more frame, and holds it there. It must be waiting for the
-	// semaphore first, or this thread would take it back at once.
+	// semaphore first, or this thread would take it back at once. A taker queued behind it
+	// gets the semaphore back as soon as that one frame is done: this thread, slowed down
+	// between its release and an acquire of its own, could let the Clocker make a second.
 	void NextFrame()
 	{
 		sem_id sem = fView->ClockSem();
-		ASSERT_TRUE(PollUntil([&] {
-			int32 count = 0;
-			return get_sem_count(sem, &count) == B_OK && count < 0;
-		}));
+		auto waiting = [sem](int32 waiters) {
+			return PollUntil([=] {
+				int32 count = 0;
+				return get_sem_count(sem, &count) == B_OK && count <= -waiters;
+			});
+		};
+		ASSERT_TRUE(waiting(1));
+		status_t taken = B_ERROR;
+		std::thread taker([&] { taken = acquire_sem(sem); });
+		bool queued = waiting(2);
 		release_sem(sem);
-		ASSERT_EQ(acquire_sem(sem), B_OK);
+		taker.join();
+		ASSERT_TRUE(queued);
+		ASSERT_EQ(taken, B_OK);
 	}
 
 	// The window shows the frame the held Clocker made last, with the dragger over it.
