@@ -48,11 +48,18 @@ geometry_of() {
 # A panel along the top: its strut shrinks the work area the desktop must cover.
 xlogo -geometry 1280x40+0+0 >"$tmp/panel.log" 2>&1 &
 pids+=("$!")
-wait_for 20 has_window '^xlogo$' || fail "the panel did not appear"
-panel=$(window_named '^xlogo$')
-xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
+# Its strut is set once the window manager manages it, and set again while the work area has
+# not followed: a busy window manager may read the window's properties before the strut.
+managed_panel() { wmctrl -l | awk '$4 == "xlogo" {print $1; exit}'; }
+has_panel() { [ -n "$(managed_panel)" ]; }
+wait_for 20 has_panel || fail "the panel did not appear"
+panel=$(managed_panel)
 work_area_is() { [ "$(work_area)" = "$1" ]; }
-wait_for 20 work_area_is "0,40,1280,984" || fail "the window manager kept the work area $(work_area)"
+strut_taken() {
+  xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
+  wait_for 2 work_area_is "0,40,1280,984"
+}
+wait_for 20 strut_taken || fail "the window manager kept the work area $(work_area)"
 
 # Named like stored replicants: a FIFO (which must not hang the start), garbage, a directory
 # and a link elsewhere.
