@@ -4,7 +4,8 @@
 # twice, near the shelf's left and top edges (both land wholly inside), move one replicant
 # within the shelf by its dragger, remove the other through its dragger's menu, and resize
 # and move the shelf; after a restart and after SIGTERM the shelf shows all of this again,
-# and the replicant's menu opens its About box in the shelf. Both programs run with nothing
+# and the replicant's menu opens its About box in the shelf. Dragged onto the desktop (the
+# shelf in desktop mode), a replicant is copied. Both programs run with nothing
 # of the environment but the display and a home of their own: the shelf finds the clock's
 # image by itself, in the build tree as in an installed one.
 #   shelf-e2e.sh DIR      (the build tree, or an installed tree's bin/)
@@ -221,4 +222,27 @@ ended_well "$shelf" "the shelf on SIGTERM"
 start_shelf 3
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf did not start after SIGTERM"
 [ "$(origin_of "Shelf: 1 replicant")" = "120 90" ] || fail "after SIGTERM the shelf came back at $(origin_of "Shelf: 1 replicant")"
+
+# Dragged from the shelf onto the desktop, another shelf with a store of its own, the
+# replicant is copied there: the shelf keeps its own, and each keeps its copy after a restart.
+window_shelf=$shelf window_log=$log
+start_shelf 4 --desktop
+desktop=$shelf
+wait_for 20 at_least "$log" "0 replicants" 1 || fail "the desktop did not start"
+wait_for 20 has_window "Shelf: 0 replicants" || fail "the desktop's window did not appear"
+drag "$window_log" 520 370 1000 800 1
+wait_for 20 at_least "$log" "replicant-0001 at 779,739$" 1 || fail "the desktop did not place the copy"
+wait_for 20 last_count_is "$log" "1 replicant" || fail "the desktop does not count the copy"
+wait_for 20 has_clockers "$desktop" 1 || fail "no Clocker thread for the copy on the desktop"
+changes "224x64+779+739" || fail "the copy on the desktop does not run"
+has_clockers "$window_shelf" 1 || fail "the shelf has $(clockers "$window_shelf") Clockers after the copy"
+last_count_is "$window_log" "1 replicant" || fail "copying changed the shelf's count"
+kill -TERM "$desktop" "$window_shelf"
+ended_well "$desktop" "the desktop on SIGTERM"
+ended_well "$window_shelf" "the shelf on SIGTERM after a copy"
+start_shelf 5 --desktop
+wait_for 20 at_least "$log" "replicant-0001 at 779,739$" 1 || fail "the restarted desktop lost the copy"
+start_shelf 6
+wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf lost its replicant"
+wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
 echo "PASS"
