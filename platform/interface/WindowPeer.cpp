@@ -13,7 +13,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -237,6 +239,21 @@ void ApplyGeometry(QWidget* widget, BRect frame, bool fixed)
 	widget->setGeometry(area);
 }
 
+// A panel that starts after the desktop, as at login, changes the work area: the desktop
+// follows it. Qt reports the change; the area itself comes from the window manager.
+void FollowWorkArea(QWidget* widget)
+{
+	for (QScreen* screen : QGuiApplication::screens()) {
+		QObject::connect(screen, &QScreen::availableGeometryChanged, widget, [widget] {
+			QRect now = widget->geometry();
+			BRect frame(now.x(), now.y(), now.x() + now.width() - 1, now.y() + now.height() - 1);
+			BRect area = WorkAreaOf(frame);
+			if (area != frame)
+				ApplyGeometry(widget, area, true);
+		});
+	}
+}
+
 }  // namespace
 
 void WindowLink::Post(BMessage* message, BHandler* target)
@@ -312,9 +329,10 @@ void WindowLink::CreateWidget(const std::string& title, window_type type, uint32
 		auto* widget = new WindowWidget(link, qtFlags);
 		widget->setWindowTitle(qtitle);
 		ApplyGeometry(widget, frame, fixed);
-		if (desktop)
+		if (desktop) {
 			MakeDesktop(widget, false);
-		else if (sticky)
+			FollowWorkArea(widget);
+		} else if (sticky)
 			MakeSticky(widget, false);
 		link->widget = widget;
 		link->geometryRequests--;

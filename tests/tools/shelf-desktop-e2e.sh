@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shelf as the desktop: inside an X session (with-x-session.sh), a panel takes the top of
 # the screen, then morphodrome-shelf --desktop must cover the rest (the window manager's
-# work area), carry the desktop's EWMH hints, and stay below a window that comes later. Its
+# work area) and follow it when it changes, carry the desktop's EWMH hints, and stay below a
+# window that comes later. Its
 # store holds things that are no replicants: it must say why for each, and show up anyway.
 #   shelf-desktop-e2e.sh BUILD_DIR
 set -u
@@ -119,6 +120,11 @@ stacked_below() {
 wait_for 20 stacked_below || fail "stacking: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 xdotool windowactivate "$desktop" 2>/dev/null
 wait_for 20 stacked_below || fail "activated, the desktop rose: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+
+# The panel grows, as one that starts after the desktop would: the desktop follows the work area.
+xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 80, 0"
+wait_for 20 work_area_is "0,80,1280,944" || fail "the window manager kept the work area $(work_area)"
+wait_for 20 covers_work_area || fail "the desktop stayed at $(geometry_of "$desktop"), not the work area $(work_area)"
 
 # SIGTERM ends it as its close box would.
 exited() { ! kill -0 "$1" 2>/dev/null; }

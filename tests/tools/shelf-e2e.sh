@@ -5,7 +5,7 @@
 # within the shelf by its dragger, remove the other through its dragger's menu, and resize
 # and move the shelf; after a restart and after SIGTERM the shelf shows all of this again,
 # and the replicant's menu opens its About box in the shelf. Dragged onto the desktop (the
-# shelf in desktop mode), a replicant is copied. Both programs run with nothing
+# shelf in desktop mode), a replicant is copied; a panel that comes later pushes it inside. Both programs run with nothing
 # of the environment but the display and a home of their own: the shelf finds the clock's
 # image by itself, in the build tree as in an installed one.
 #   shelf-e2e.sh DIR      (the build tree, or an installed tree's bin/)
@@ -237,11 +237,28 @@ wait_for 20 has_clockers "$desktop" 1 || fail "no Clocker thread for the copy on
 changes "224x64+779+739" || fail "the copy on the desktop does not run"
 has_clockers "$window_shelf" 1 || fail "the shelf has $(clockers "$window_shelf") Clockers after the copy"
 last_count_is "$window_log" "1 replicant" || fail "copying changed the shelf's count"
+
+# A panel along the bottom takes 300 rows: the work area shrinks, the desktop with it, and the
+# copy, which would now stick out, moves in. Its strut is set again until the work area
+# follows: a busy window manager may read the panel's properties before the strut.
+xlogo -geometry 1280x300+0+724 -name panel >"$tmp/panel.log" 2>&1 &
+pids+=("$!")
+managed_panel() { wmctrl -l | awk '$4 == "panel" {print $1; exit}'; }
+has_panel() { [ -n "$(managed_panel)" ]; }
+wait_for 20 has_panel || fail "the panel did not appear"
+work_area_is() { [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4 | tr -d ' ')" = "$1" ]; }
+strut_taken() {
+  xprop -id "$(managed_panel)" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 0, 300"
+  wait_for 2 work_area_is "0,0,1280,724"
+}
+wait_for 20 strut_taken || fail "the window manager did not take the panel's strut"
+wait_for 20 at_least "$log" "replicant-0001 at 779,659$" 1 || fail "the copy did not move out from under the panel"
+
 kill -TERM "$desktop" "$window_shelf"
 ended_well "$desktop" "the desktop on SIGTERM"
 ended_well "$window_shelf" "the shelf on SIGTERM after a copy"
 start_shelf 5 --desktop
-wait_for 20 at_least "$log" "replicant-0001 at 779,739$" 1 || fail "the restarted desktop lost the copy"
+wait_for 20 at_least "$log" "replicant-0001 at 779,659$" 1 || fail "the restarted desktop lost the copy"
 start_shelf 6
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf lost its replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"

@@ -119,6 +119,15 @@ void ShelfWindow::MessageReceived(BMessage* message)
 void ShelfWindow::FrameResized(float width, float height)
 {
 	fBackground->ResizeTo(width, height);
+	// The desktop shrinks when a panel takes part of the screen: what would stick out moves
+	// in. A window is never made smaller than its replicants.
+	if (!fDesktop)
+		return;
+	for (Replicant& replicant : fReplicants) {
+		BRect frame = replicant.view->Frame();
+		if (PlaceInside(Bounds(), &frame) && frame != replicant.view->Frame())
+			_Move(replicant, frame.LeftTop());
+	}
 }
 
 bool ShelfWindow::QuitRequested()
