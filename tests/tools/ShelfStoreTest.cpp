@@ -1,6 +1,7 @@
 // The shelf's store of replicant archives and of its window's frame on disk.
 #include "ReplicantLoader.h"
 #include "ShelfStore.h"
+#include "StoreClaim.h"
 
 #include <Errors.h>
 #include <Message.h>
@@ -8,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +105,50 @@ TEST_F(ShelfStoreTest, TwoShelvesOnOneDirectoryNeverTakeEachOthersFile)
 	EXPECT_EQ("mine", name_in(bytes));
 	ASSERT_EQ(B_OK, one.Read(theirs, &bytes, &why));
 	EXPECT_EQ("theirs", name_in(bytes));
+}
+
+// One shelf to a store, held by another process until it ends, however it ends.
+TEST_F(ShelfStoreTest, ClaimIsHeldByOneProcessAtATime)
+{
+	int ready[2];
+	ASSERT_EQ(0, pipe(ready));
+	pid_t child = fork();
+	ASSERT_NE(-1, child);
+	if (child == 0) {
+		StoreClaim claim(fRoot.string());
+		char status = claim.InitCheck() == B_OK ? 'y' : 'n';
+		if (write(ready[1], &status, 1) != 1)
+			_exit(1);
+		pause();
+		_exit(0);
+	}
+	close(ready[1]);
+	char status = 0;
+	ASSERT_EQ(1, read(ready[0], &status, 1));
+	close(ready[0]);
+	EXPECT_EQ('y', status);
+	{
+		StoreClaim second(fRoot.string());
+		EXPECT_EQ(B_BUSY, second.InitCheck());
+	}
+	kill(child, SIGKILL);
+	ASSERT_EQ(child, waitpid(child, nullptr, 0));
+	StoreClaim after(fRoot.string());
+	EXPECT_EQ(B_OK, after.InitCheck());
+	StoreClaim again(fRoot.string());
+	EXPECT_EQ(B_BUSY, again.InitCheck());
+}
+
+TEST_F(ShelfStoreTest, ClaimNeverFollowsALink)
+{
+	fs::path elsewhere = fRoot / "elsewhere";
+	std::ofstream(elsewhere) << "kept";
+	fs::create_symlink(elsewhere, fRoot / "lock");
+	StoreClaim claim(fRoot.string());
+	EXPECT_NE(B_OK, claim.InitCheck());
+	std::ifstream in(elsewhere);
+	std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_EQ("kept", text);
 }
 
 // Whatever else lies in the store is refused with its reason, and nothing waits on it.

@@ -223,6 +223,17 @@ start_shelf 3
 wait_for 20 has_window "Shelf: 1 replicant" || fail "the shelf did not start after SIGTERM"
 [ "$(origin_of "Shelf: 1 replicant")" = "120 90" ] || fail "after SIGTERM the shelf came back at $(origin_of "Shelf: 1 replicant")"
 
+# A second shelf on the same store does not start: it would show this one's replicants too.
+run "$bin/morphodrome-shelf" >"$tmp/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+wait_for 20 exited "$second" || fail "a second shelf on the same store started"
+wait "$second"
+second_status=$?
+[ "$second_status" -eq 1 ] || fail "the second shelf ended with status $second_status"
+grep -q "^morphodrome-shelf: another shelf already keeps the replicants of $tmp/home/.config/morphodrome-shelf$" \
+  "$tmp/second.log" || fail "the second shelf did not say why: $(cat "$tmp/second.log")"
+
 # Dragged from the shelf onto the desktop, another shelf with a store of its own, the
 # replicant is copied there: the shelf keeps its own, and each keeps its copy after a restart.
 window_shelf=$shelf window_log=$log

@@ -1,7 +1,9 @@
 // morphodrome-shelf: a window that takes replicants dropped on it, shows them and keeps them
 // across its restarts, as a desktop shelf does; or, with --desktop, the desktop itself.
+#include "ReplicantLoader.h"
 #include "ShelfStore.h"
 #include "ShelfWindow.h"
+#include "StoreClaim.h"
 
 #include <Application.h>
 
@@ -70,6 +72,16 @@ int main(int argc, char** argv)
 
 	BApplication app("application/x-vnd.korvane-MorphodromeShelf");
 	ShelfStore store(std::string(), desktop);
+	StoreClaim claim(store.Directory());
+	if (claim.InitCheck() == B_BUSY) {
+		fprintf(stderr, "morphodrome-shelf: another %s already keeps the replicants of %s\n",
+			desktop ? "desktop" : "shelf", store.Directory().c_str());
+		return 1;
+	}
+	if (claim.InitCheck() != B_OK) {
+		fprintf(stderr, "morphodrome-shelf: cannot claim %s (%s)\n", store.Directory().c_str(),
+			DescribeStatus(claim.InitCheck()).c_str());
+	}
 	// The desktop takes its screen from the point (the main screen without one); a window
 	// comes back where it was, unless told where.
 	BRect frame;
