@@ -1,5 +1,5 @@
-// Reading what a set file stands for, in steps bounded by what it holds, and the file I/O
-// that reading and saving share.
+// Reading what a set file stands for, in steps bounded by what it holds, and whether the
+// file it is open at may be written.
 #ifndef SET_FILE_CONTENT_H
 #define SET_FILE_CONTENT_H
 
@@ -26,12 +26,6 @@ status_t read_set_file(int fd, file_content* content, char** message, int32* siz
 // that a file claiming more than it holds costs only what it holds. B_OK with *got bytes
 // in *buffer (which the caller frees), or a negative code.
 status_t read_bounded(int fd, int64 offset, size_t size, char** buffer, size_t* got);
-
-// Reads up to 'size' bytes at 'offset', past short reads: the count read, or a negative code.
-ssize_t pread_fully(int fd, void* buffer, size_t size, int64 offset);
-// Writes all 'size' bytes at 'offset': B_OK, the write's code, or B_IO_ERROR when the file
-// takes no more.
-status_t pwrite_fully(int fd, const void* buffer, size_t size, int64 offset);
 
 // Whether fd was opened for writing.
 bool is_writable(int fd);

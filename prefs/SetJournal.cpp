@@ -7,6 +7,7 @@
 #include "SetFileContent.h"
 
 #include <Errors.h>
+#include <FileIO.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "DragSpoolPrivate.h"
 
 #include <Errors.h>
+#include <FileIO.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -116,16 +117,8 @@ status_t SpoolDrag(const void* bytes, size_t size, std::string* token, std::stri
 		*why = path + " cannot be made (" + errno_text(error) + ")";
 		return status_from_errno(error);
 	}
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = write(fd, (const char*)bytes + done, size - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0)
-			break;
-		done += (size_t)n;
-	}
-	if (close(fd) != 0 || done != size) {
+	status_t written = pwrite_fully(fd, bytes, size, 0);
+	if (close(fd) != 0 || written != B_OK) {
 		unlink(path.c_str());
 		*why = path + " could not be written";
 		return B_IO_ERROR;
@@ -164,16 +157,7 @@ status_t UnspoolDrag(const std::string& token, size_t maxSize, std::vector<char>
 		status = B_BAD_DATA;
 	} else {
 		bytes->resize((size_t)st.st_size);
-		size_t done = 0;
-		while (done < bytes->size()) {
-			ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n <= 0)
-				break;
-			done += (size_t)n;
-		}
-		if (done != bytes->size()) {
+		if (pread_fully(fd, bytes->data(), bytes->size(), 0) != (ssize_t)bytes->size()) {
 			*why = "the spooled data changed while it was read";
 			status = B_IO_ERROR;
 		}

@@ -3,6 +3,7 @@
 #include "ReplicantLoader.h"
 
 #include <Errors.h>
+#include <FileIO.h>
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
@@ -127,17 +128,8 @@ status_t ShelfStore::Read(const std::string& path, std::vector<char>* bytes,
 		status = B_BAD_DATA;
 	} else {
 		bytes->resize((size_t)st.st_size);
-		size_t done = 0;
-		while (done < bytes->size()) {
-			ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-			if (n < 0 && errno == EINTR)
-				continue;
-			if (n <= 0)
-				break;
-			done += (size_t)n;
-		}
 		// A file that changed size while being read is not trusted either.
-		if (done != bytes->size()) {
+		if (pread_fully(fd, bytes->data(), bytes->size(), 0) != (ssize_t)bytes->size()) {
 			*why = "it changed while it was read";
 			status = B_IO_ERROR;
 		}
@@ -218,7 +210,7 @@ status_t ShelfStore::_WriteFile(const std::string& path, const BMessage& message
 	int fd = mkostemp(temporary.data(), O_CLOEXEC);
 	if (fd < 0)
 		return status_from_errno(errno);
-	bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
+	bool ok = pwrite_fully(fd, bytes.data(), bytes.size(), 0) == B_OK;
 	ok = fsync(fd) == 0 && ok;
 	ok = close(fd) == 0 && ok;
 	if (!ok) {
