@@ -24,43 +24,16 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
 
-fail() {
-  echo "FAIL: $*"
-  for log in "$tmp"/*.log; do echo "--- $(basename "$log")"; cat "$log"; done
-  exit 1
-}
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-wait_for() {
-  local deadline=$(( $(now_ms) + $1 * 1000 )); shift
-  until "$@"; do
-    [ "$(now_ms)" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
-at_least() { [ "$(grep -c -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ]; }
+. "$(dirname "$0")/shelf-test-helpers.sh"
 window_named() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
-work_area() { xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4 | tr -d ' '; }
 geometry_of() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
     /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y "," w "," h}'
 }
 
 # A panel along the top: its strut shrinks the work area the desktop must cover.
-xlogo -geometry 1280x40+0+0 >"$tmp/panel.log" 2>&1 &
-pids+=("$!")
-# Its strut is set once the window manager manages it, and set again while the work area has
-# not followed: a busy window manager may read the window's properties before the strut.
-managed_panel() { wmctrl -l | awk '$4 == "xlogo" {print $1; exit}'; }
-has_panel() { [ -n "$(managed_panel)" ]; }
-wait_for 20 has_panel || fail "the panel did not appear"
-panel=$(managed_panel)
-work_area_is() { [ "$(work_area)" = "$1" ]; }
-strut_taken() {
-  xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 40, 0"
-  wait_for 2 work_area_is "0,40,1280,984"
-}
-wait_for 20 strut_taken || fail "the window manager kept the work area $(work_area)"
+start_panel 1280x40+0+0 "0, 0, 40, 0" "0,40,1280,984"
 
 # Named like stored replicants: a FIFO (which must not hang the start), garbage, a directory
 # and a link elsewhere.
@@ -122,8 +95,7 @@ xdotool windowactivate "$desktop" 2>/dev/null
 wait_for 20 stacked_below || fail "activated, the desktop rose: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 
 # The panel grows, as one that starts after the desktop would: the desktop follows the work area.
-xprop -id "$panel" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 80, 0"
-wait_for 20 work_area_is "0,80,1280,944" || fail "the window manager kept the work area $(work_area)"
+set_strut "0, 0, 80, 0" "0,80,1280,944"
 wait_for 20 covers_work_area || fail "the desktop stayed at $(geometry_of "$desktop"), not the work area $(work_area)"
 
 # SIGTERM ends it as its close box would.

@@ -34,22 +34,7 @@ run() {
     LSAN_OPTIONS="$lsan_options" MORPHODROME_DRAG_TRACE=1 "$@"
 }
 
-fail() {
-  echo "FAIL: $*"
-  for log in "$tmp"/*.log; do echo "--- $(basename "$log")"; cat "$log"; done
-  exit 1
-}
-now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-# wait_for SECONDS COMMAND...: polls the command until it succeeds or the time is up.
-wait_for() {
-  local deadline=$(( $(now_ms) + $1 * 1000 )); shift
-  until "$@"; do
-    [ "$(now_ms)" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
-count_in() { grep -c -- "$2" "$1" 2>/dev/null || true; }
-at_least() { [ "$(count_in "$1" "$2")" -ge "$3" ]; }
+. "$(dirname "$0")/shelf-test-helpers.sh"
 last_count_is() { [ "$(grep -E 'replicants?$' "$1" | tail -n 1)" = "morphodrome-shelf: $2" ]; }
 # The content area's left-top of the window with that exact title, as "X Y".
 origin_of() {
@@ -250,19 +235,8 @@ has_clockers "$window_shelf" 1 || fail "the shelf has $(clockers "$window_shelf"
 last_count_is "$window_log" "1 replicant" || fail "copying changed the shelf's count"
 
 # A panel along the bottom takes 300 rows: the work area shrinks, the desktop with it, and the
-# copy, which would now stick out, moves in. Its strut is set again until the work area
-# follows: a busy window manager may read the panel's properties before the strut.
-xlogo -geometry 1280x300+0+724 -name panel >"$tmp/panel.log" 2>&1 &
-pids+=("$!")
-managed_panel() { wmctrl -l | awk '$4 == "panel" {print $1; exit}'; }
-has_panel() { [ -n "$(managed_panel)" ]; }
-wait_for 20 has_panel || fail "the panel did not appear"
-work_area_is() { [ "$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4 | tr -d ' ')" = "$1" ]; }
-strut_taken() {
-  xprop -id "$(managed_panel)" -f _NET_WM_STRUT 32c -set _NET_WM_STRUT "0, 0, 0, 300"
-  wait_for 2 work_area_is "0,0,1280,724"
-}
-wait_for 20 strut_taken || fail "the window manager did not take the panel's strut"
+# copy, which would now stick out, moves in.
+start_panel 1280x300+0+724 "0, 0, 0, 300" "0,0,1280,724"
 wait_for 20 at_least "$log" "replicant-0001 at 779,659$" 1 || fail "the copy did not move out from under the panel"
 
 kill -TERM "$desktop" "$window_shelf"
