@@ -6,10 +6,11 @@
 #include <ColorMap.h>
 #include <NamedColors.h>
 
+#include "ScopedVariables.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 
 TEST(TermCapsTest, ColourDepthAndCharactersFollowTheEnvironment)
 {
@@ -52,22 +53,11 @@ TEST(TermCapsTest, TheLocaleIsTakenFromLcAllThenLcCtypeThenLang)
 		{NULL, NULL, "C.UTF-8", true},
 		{NULL, NULL, NULL, false},
 	};
-	auto set = [](const char* name, const char* value) {
-		if (value != NULL)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	};
 	for (const Case& c : cases) {
-		set("LC_ALL", c.lcAll);
-		set("LC_CTYPE", c.lcCtype);
-		set("LANG", c.lang);
+		ScopedVariables locale({{"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype}, {"LANG", c.lang}});
 		EXPECT_EQ(detect_caps().utf8, c.utf8) << (c.lcAll ? c.lcAll : "-") << " "
 			<< (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
 	}
-	unsetenv("LC_ALL");
-	unsetenv("LC_CTYPE");
-	unsetenv("LANG");
 	setlocale(LC_CTYPE, "C");
 }
 

@@ -5,9 +5,9 @@
 
 #include "DisplayPrivate.h"
 #include "GuiTestSupport.h"
+#include "ScopedVariables.h"
 
 #include <string>
-#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -118,34 +118,6 @@ TEST_F(ApplicationTest, SignatureMustBeAnApplicationType)
 	EXPECT_EQ(app.InitCheck(), B_BAD_VALUE);
 }
 
-// Sets variables for one case and puts the old values back.
-class Environment {
-public:
-	explicit Environment(std::initializer_list<std::pair<const char*, const char*>> values)
-	{
-		for (auto& [name, value] : values) {
-			const char* old = getenv(name);
-			fSaved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-			if (value != nullptr)
-				setenv(name, value, 1);
-			else
-				unsetenv(name);
-		}
-	}
-	~Environment()
-	{
-		for (auto& [name, value] : fSaved) {
-			if (value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-	}
-
-private:
-	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
-};
-
 TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
 {
 	struct Case {
@@ -170,7 +142,7 @@ TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
 		{"xcb:nograb", ":1", nullptr, true, nullptr},
 	};
 	for (const Case& c : cases) {
-		Environment environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
+		ScopedVariables environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
 			{"WAYLAND_DISPLAY", c.wayland}});
 		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
 			+ " " + (c.wayland ? c.wayland : "-"));
@@ -204,7 +176,7 @@ TEST(DisplayTest, ProblemsNameWhatIsMissing)
 		{"wayland;xcb", ":999", nullptr, "Cannot reach the X display :999"},
 	};
 	for (const Case& c : cases) {
-		Environment environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
+		ScopedVariables environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
 			{"WAYLAND_DISPLAY", c.wayland}});
 		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
 			+ " " + (c.wayland ? c.wayland : "-"));

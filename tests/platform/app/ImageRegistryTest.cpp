@@ -2,11 +2,12 @@
 #include <Errors.h>
 #include <ImageRegistry.h>
 
+#include "ScopedVariables.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -36,35 +37,6 @@ protected:
 	}
 
 	fs::path fRoot;
-};
-
-// Sets variables for one scope, and puts back what was there.
-class Variables {
-public:
-	explicit Variables(std::vector<std::pair<const char*, const char*>> values)
-	{
-		for (auto& [name, value] : values) {
-			const char* old = getenv(name);
-			fSaved.emplace_back(name, old != nullptr ? std::optional<std::string>(old)
-				: std::nullopt);
-			if (value != nullptr)
-				setenv(name, value, 1);
-			else
-				unsetenv(name);
-		}
-	}
-	~Variables()
-	{
-		for (auto& [name, value] : fSaved) {
-			if (value)
-				setenv(name.c_str(), value->c_str(), 1);
-			else
-				unsetenv(name.c_str());
-		}
-	}
-
-private:
-	std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
 };
 
 }  // namespace
@@ -109,7 +81,7 @@ TEST_F(ImageRegistryTest, TheInstallationsOwnRegistryComesRightAfterTheVariable)
 	EXPECT_EQ(BPrivate::InstalledImageRegistry(), own);
 
 	const std::string data = (fRoot / "data").string();
-	Variables variables({{"MORPHODROME_IMAGE_REGISTRY", "/first:relative:/second"},
+	ScopedVariables variables({{"MORPHODROME_IMAGE_REGISTRY", "/first:relative:/second"},
 		{"XDG_DATA_HOME", data.c_str()}, {"XDG_DATA_DIRS", "/usr/share:/opt/share"}});
 	const std::vector<std::string> expected = {"/first", "/second", own,
 		data + "/morphodrome/images", "/usr/share/morphodrome/images",
@@ -120,12 +92,12 @@ TEST_F(ImageRegistryTest, TheInstallationsOwnRegistryComesRightAfterTheVariable)
 	WriteEntry("/from/the/variable.so\n");
 	ASSERT_EQ(BPrivate::RegisterImage((fRoot / "user" / "morphodrome" / "images").c_str(),
 		kSignature, "/from/the/user.so"), B_OK);
-	Variables first({{"MORPHODROME_IMAGE_REGISTRY", fRoot.c_str()},
+	ScopedVariables first({{"MORPHODROME_IMAGE_REGISTRY", fRoot.c_str()},
 		{"XDG_DATA_HOME", (fRoot / "user").c_str()}});
 	std::string path;
 	ASSERT_EQ(BPrivate::FindImageForSignature(kSignature, &path), B_OK);
 	EXPECT_EQ(path, "/from/the/variable.so");
-	Variables none({{"MORPHODROME_IMAGE_REGISTRY", nullptr}});
+	ScopedVariables none({{"MORPHODROME_IMAGE_REGISTRY", nullptr}});
 	ASSERT_EQ(BPrivate::FindImageForSignature(kSignature, &path), B_OK);
 	EXPECT_EQ(path, "/from/the/user.so");
 }

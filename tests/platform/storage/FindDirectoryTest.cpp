@@ -1,6 +1,7 @@
 #include <FindDirectory.h>
 #include <Path.h>
 
+#include "ScopedVariables.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,39 +10,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <optional>
 #include <string>
 
 namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-	ScopedEnv(const char* name, const char* value)
-		:
-		fName(name)
-	{
-		const char* old = getenv(name);
-		if (old != NULL)
-			fOld = old;
-		if (value != NULL)
-			setenv(name, value, 1);
-		else
-			unsetenv(name);
-	}
-
-	~ScopedEnv()
-	{
-		if (fOld)
-			setenv(fName.c_str(), fOld->c_str(), 1);
-		else
-			unsetenv(fName.c_str());
-	}
-
-private:
-	std::string fName;
-	std::optional<std::string> fOld;
-};
 
 bool is_directory(const std::string& path)
 {
@@ -77,9 +48,9 @@ TEST(FindDirectory, ChoosesTheDirectoryFromTheEnvironment)
 			CONFIGURED_STATE_DIRECTORY "/lib/morphodrome"},
 	};
 	for (const Case& c : cases) {
-		ScopedEnv h("HOME", c.home);
-		ScopedEnv x("XDG_CONFIG_HOME", c.xdg);
-		ScopedEnv s("COMMON_SETTINGS_DIRECTORY", c.common);
+		ScopedVariables h("HOME", c.home);
+		ScopedVariables x("XDG_CONFIG_HOME", c.xdg);
+		ScopedVariables s("COMMON_SETTINGS_DIRECTORY", c.common);
 		BPath path;
 		ASSERT_EQ(B_OK, find_directory(c.which, &path, false)) << c.expected;
 		EXPECT_EQ(c.expected, path.Path());
@@ -94,8 +65,8 @@ TEST(FindDirectory, CreateMakesMissingParents)
 	TempDir dir;
 	std::string config = dir / "deep/er/config";
 	std::string common = dir / "var/lib/morphodrome/";
-	ScopedEnv x("XDG_CONFIG_HOME", config.c_str());
-	ScopedEnv s("COMMON_SETTINGS_DIRECTORY", common.c_str());
+	ScopedVariables x("XDG_CONFIG_HOME", config.c_str());
+	ScopedVariables s("COMMON_SETTINGS_DIRECTORY", common.c_str());
 
 	BPath path;
 	mode_t oldMask = umask(022);
@@ -124,11 +95,11 @@ TEST(FindDirectory, Failures)
 
 	BPath path;
 	{
-		ScopedEnv x("XDG_CONFIG_HOME", (file + "/config").c_str());
+		ScopedVariables x("XDG_CONFIG_HOME", (file + "/config").c_str());
 		EXPECT_EQ(B_NOT_A_DIRECTORY, find_directory(B_USER_SETTINGS_DIRECTORY, &path, true));
 	}
 	{
-		ScopedEnv x("XDG_CONFIG_HOME", file.c_str());
+		ScopedVariables x("XDG_CONFIG_HOME", file.c_str());
 		EXPECT_EQ(B_NOT_A_DIRECTORY, find_directory(B_USER_SETTINGS_DIRECTORY, &path, true));
 	}
 	EXPECT_EQ(B_BAD_VALUE, find_directory(B_USER_SETTINGS_DIRECTORY, NULL, false));
@@ -137,7 +108,7 @@ TEST(FindDirectory, Failures)
 	if (geteuid() != 0) {
 		std::string locked = dir / "locked";
 		ASSERT_EQ(0, mkdir(locked.c_str(), 0500));
-		ScopedEnv s("COMMON_SETTINGS_DIRECTORY", (locked + "/common").c_str());
+		ScopedVariables s("COMMON_SETTINGS_DIRECTORY", (locked + "/common").c_str());
 		EXPECT_EQ(B_PERMISSION_DENIED,
 			find_directory(B_COMMON_SETTINGS_DIRECTORY, &path, true));
 		chmod(locked.c_str(), 0700);
