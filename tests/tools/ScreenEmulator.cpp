@@ -1,5 +1,7 @@
 #include "ScreenEmulator.h"
 
+#include <TermPalette.h>
+
 #include <cstdlib>
 #include <iomanip>
 
@@ -17,6 +19,20 @@ std::ostream& operator<<(std::ostream& out, const TermColour& colour)
 				<< std::dec;
 	}
 	return out;
+}
+
+TermColour shown_colour(const TermPalette& palette, uint8 entry)
+{
+	const uint32 value = palette.Color(entry);
+	switch (palette.Depth()) {
+		case ColorDepth::kTrueColor:
+			return {TermColour::kRgb, value};
+		case ColorDepth::k256:
+			return {TermColour::kIndexed, value};
+		case ColorDepth::k8:
+			return {TermColour::kAnsi, value};
+	}
+	return {};
 }
 
 ScreenEmulator::ScreenEmulator(int32 columns, int32 rows)

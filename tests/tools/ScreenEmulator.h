@@ -20,6 +20,10 @@ struct TermColour {
 };
 std::ostream& operator<<(std::ostream& out, const TermColour& colour);
 
+class TermPalette;
+// The colour a terminal should show for a palette entry, by the palette's depth.
+TermColour shown_colour(const TermPalette& palette, uint8 entry);
+
 struct ScreenCell {
 	std::string glyph = " ";
 	TermColour foreground;

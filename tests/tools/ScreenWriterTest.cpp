@@ -24,21 +24,6 @@ CellGrid grid_of(int32 columns, int32 rows, uint8 fill)
 	return grid;
 }
 
-// What a terminal would need to show the grid, by the colour the palette gives.
-TermColour expected_colour(const TermPalette& palette, uint8 entry)
-{
-	const uint32 value = palette.Color(entry);
-	switch (palette.Depth()) {
-		case ColorDepth::kTrueColor:
-			return {TermColour::kRgb, value};
-		case ColorDepth::k256:
-			return {TermColour::kIndexed, value};
-		case ColorDepth::k8:
-			return {TermColour::kAnsi, value};
-	}
-	return {};
-}
-
 void expect_shows(const ScreenEmulator& screen, const CellGrid& grid,
 	const TermPalette& palette, const std::string& label)
 {
@@ -49,8 +34,8 @@ void expect_shows(const ScreenEmulator& screen, const CellGrid& grid,
 			if (cell.text != 0) {
 				const ScreenCell& shown = screen.At(column, row);
 				wrong += shown.glyph != std::string(1, cell.text)
-					|| shown.foreground != expected_colour(palette, cell.top)
-					|| shown.background != expected_colour(palette, cell.bottom);
+					|| shown.foreground != shown_colour(palette, cell.top)
+					|| shown.background != shown_colour(palette, cell.bottom);
 				continue;
 			}
 			TermColour top, bottom;
@@ -58,8 +43,8 @@ void expect_shows(const ScreenEmulator& screen, const CellGrid& grid,
 				wrong++;
 				continue;
 			}
-			wrong += top != expected_colour(palette, cell.top)
-				|| bottom != expected_colour(palette, cell.bottom);
+			wrong += top != shown_colour(palette, cell.top)
+				|| bottom != shown_colour(palette, cell.bottom);
 		}
 	}
 	EXPECT_EQ(wrong, 0) << label;

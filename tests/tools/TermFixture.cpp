@@ -20,20 +20,6 @@ namespace {
 
 constexpr bigtime_t kScreenWait = 30000000;
 
-TermColour terminal_colour(const TermPalette& palette, uint8 entry)
-{
-	const uint32 value = palette.Color(entry);
-	switch (palette.Depth()) {
-		case ColorDepth::kTrueColor:
-			return {TermColour::kRgb, value};
-		case ColorDepth::k256:
-			return {TermColour::kIndexed, value};
-		case ColorDepth::k8:
-			return {TermColour::kAnsi, value};
-	}
-	return {};
-}
-
 }  // namespace
 
 FaceFrame settled_frame(const std::string& color, time_t second, bool armyTime, int32 state)
@@ -67,7 +53,7 @@ std::vector<TermColour> expected_halves(const FaceFrame& frame, int32 columns, i
 		face.BackgroundIndex(), fit_face(columns, rows));
 	std::vector<TermColour> halves;
 	for (uint8 entry : entries)
-		halves.push_back(terminal_colour(palette, entry));
+		halves.push_back(shown_colour(palette, entry));
 	return halves;
 }
 
