@@ -17,15 +17,6 @@ namespace {
 
 const char kFormat[] = "morphodrome-prefs 1";
 
-template<typename Number>
-Number
-read_at(const std::string& bytes, size_t offset)
-{
-	Number value;
-	memcpy(&value, bytes.data() + offset, sizeof(value));
-	return value;
-}
-
 // Readable floats are JSON numbers; NaN and the infinities have none, so they are strings.
 std::string
 float_member(const std::string& text)

@@ -10,15 +10,6 @@
 namespace {
 
 template<typename Number>
-Number
-read_at(const std::string& bytes, size_t offset)
-{
-	Number value;
-	memcpy(&value, bytes.data() + offset, sizeof(value));
-	return value;
-}
-
-template<typename Number>
 void
 append(std::string* bytes, Number value)
 {

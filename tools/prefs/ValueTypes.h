@@ -5,6 +5,7 @@
 #include <SupportDefs.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 enum value_kind {
@@ -36,6 +37,17 @@ const ValueType* type_of_code(type_code code);
 // digits for a code it does not know. type_from_name reads both forms back.
 std::string type_name(type_code code);
 bool type_from_name(const std::string& name, type_code* code);
+
+// The number of type Number at offset in a value's bytes, which the caller has checked
+// holds that many.
+template<typename Number>
+Number
+read_at(const std::string& bytes, size_t offset)
+{
+	Number value;
+	memcpy(&value, bytes.data() + offset, sizeof(value));
+	return value;
+}
 
 // Every name type_named knows, in the order of the help text.
 extern const ValueType kValueTypes[];
