@@ -1,7 +1,7 @@
 // The running clock read by a real screen reader's client over the desktop's accessibility
 // bus: the time as the face shows it, changing once a second, the date while it shows, and
 // the options window's controls by their labels.
-#include "ClockSession.h"
+#include "AccessibleClockSession.h"
 #include "FaceReference.h"
 #include "ScreenReader.h"
 
@@ -11,21 +11,8 @@
 
 namespace {
 
-class AccessibilityE2ETest : public ClockSession {
+class AccessibilityE2ETest : public AccessibleClockSession {
 protected:
-	void SetUp() override
-	{
-		ClockSession::SetUp();
-		start_accessibility_bus();
-	}
-
-	std::map<std::string, std::string> Environment() const
-	{
-		std::map<std::string, std::string> env = ClockSession::Environment();
-		env[kAccessibilityAlwaysOn] = "1";
-		return env;
-	}
-
 	// The clock's text as the reader finds it, once it finds one.
 	std::string ClockText(Program& program, milliseconds deadline = kStart)
 	{

@@ -2,7 +2,7 @@
 // server bring it: SIGTERM, SIGHUP and SIGINT, and the X server going away. The clock runs
 // with the accessibility bridge on, as a screen reader's user has it; what it stores is
 // found again at the next start.
-#include "ClockSession.h"
+#include "AccessibleClockSession.h"
 #include "ScreenReader.h"
 
 #include <TypeConstants.h>
@@ -17,21 +17,8 @@
 
 namespace {
 
-class SessionEndE2ETest : public ClockSession {
+class SessionEndE2ETest : public AccessibleClockSession {
 protected:
-	void SetUp() override
-	{
-		ClockSession::SetUp();
-		start_accessibility_bus();
-	}
-
-	std::map<std::string, std::string> Environment() const
-	{
-		std::map<std::string, std::string> env = ClockSession::Environment();
-		env[kAccessibilityAlwaysOn] = "1";
-		return env;
-	}
-
 	// The main window's frame line the quit prints, and what the set holds afterwards.
 	void ExpectStoredAt(Program& program, const WindowGeometry& moved)
 	{
