@@ -190,9 +190,7 @@ private:
 		// Our own requests still on their way would be overtaken by this older frame.
 		if (fLink->geometryRequests.load() != 0)
 			return;
-		QRect area = geometry();
-		BRect frame(area.x(), area.y(), area.x() + area.width() - 1,
-			area.y() + area.height() - 1);
+		BRect frame = FrameOf(geometry());
 		{
 			std::lock_guard<std::mutex> guard(fLink->lock);
 			if (fLink->frame == frame)
@@ -245,8 +243,7 @@ void FollowWorkArea(QWidget* widget)
 {
 	for (QScreen* screen : QGuiApplication::screens()) {
 		QObject::connect(screen, &QScreen::availableGeometryChanged, widget, [widget] {
-			QRect now = widget->geometry();
-			BRect frame(now.x(), now.y(), now.x() + now.width() - 1, now.y() + now.height() - 1);
+			BRect frame = FrameOf(widget->geometry());
 			BRect area = WorkAreaOf(frame);
 			if (area != frame)
 				ApplyGeometry(widget, area, true);

@@ -11,6 +11,7 @@
 #include "ViewPeerPrivate.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <atomic>
@@ -37,6 +38,12 @@ enum { kMsgWindowUpdate = '_UPD' };
 inline int32 RoundToPixel(float value)
 {
 	return (int32)std::floor(value + 0.5f);
+}
+
+// A Qt rectangle as a frame, which counts both edges.
+inline BRect FrameOf(const QRect& area)
+{
+	return BRect(area.x(), area.y(), area.x() + area.width() - 1, area.y() + area.height() - 1);
 }
 
 // A shortcut's key as windows compare it: ASCII without case (WindowShortcuts.cpp).

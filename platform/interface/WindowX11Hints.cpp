@@ -162,6 +162,5 @@ BRect BPrivate::WorkAreaOf(BRect frame)
 		}
 	}
 #endif
-	return BRect(area.x(), area.y(), area.x() + area.width() - 1,
-		area.y() + area.height() - 1);
+	return FrameOf(area);
 }
