@@ -25,23 +25,18 @@ bool usable_frame(const BRect& frame)
 		&& frame.Height() < kMaxReplicantViewSide;
 }
 
-std::string with_code(const std::string& words, status_t status)
-{
-	return words + " (" + DescribeStatus(status) + ")";
-}
-
 std::string unflatten_problem(status_t status)
 {
 	switch (status) {
 		case B_NOT_A_MESSAGE:
-			return with_code("the bytes are not a flattened message", status);
+			return WithStatusName("the bytes are not a flattened message", status);
 		case B_BAD_VALUE:
 		case B_BAD_DATA:
-			return with_code("the message is damaged or cut short", status);
+			return WithStatusName("the message is damaged or cut short", status);
 		case B_NO_MEMORY:
-			return with_code("there is not enough memory to read it", status);
+			return WithStatusName("there is not enough memory to read it", status);
 		default:
-			return with_code("the message cannot be read", status);
+			return WithStatusName("the message cannot be read", status);
 	}
 }
 
@@ -53,31 +48,31 @@ std::string instantiation_problem(status_t status, const char* className,
 	switch (status) {
 		case B_BAD_VALUE:
 			if (strlen(className) > BPrivate::kMaxClassNameLength) {
-				return with_code("its class name is longer than "
+				return WithStatusName("its class name is longer than "
 					+ std::to_string(BPrivate::kMaxClassNameLength) + " characters", status);
 			}
 			if (!BPrivate::InstantiationSymbol(className, &symbol))
-				return with_code("its class name is no C++ class name", status);
+				return WithStatusName("its class name is no C++ class name", status);
 			if (signature != NULL && !BPrivate::IsValidSignature(signature))
-				return with_code("its signature is no application signature", status);
-			return with_code("the class refused the archive", status);
+				return WithStatusName("its signature is no application signature", status);
+			return WithStatusName("the class refused the archive", status);
 		case B_LAUNCH_FAILED_APP_NOT_FOUND:
-			return with_code("no program is registered for the signature", status);
+			return WithStatusName("no program is registered for the signature", status);
 		case B_BAD_DATA:
-			return with_code("the registry entry of the signature is damaged", status);
+			return WithStatusName("the registry entry of the signature is damaged", status);
 		case B_NAME_NOT_FOUND:
-			return with_code(signature != NULL ? "the program has no such class"
+			return WithStatusName(signature != NULL ? "the program has no such class"
 				: "no program loaded here has such a class", status);
 		case B_ENTRY_NOT_FOUND:
-			return with_code("the program's image is missing", status);
+			return WithStatusName("the program's image is missing", status);
 		case B_NOT_AN_EXECUTABLE:
 		case B_MISSING_LIBRARY:
 		case B_MISSING_SYMBOL:
-			return with_code("the program's image cannot be loaded", status);
+			return WithStatusName("the program's image cannot be loaded", status);
 		case B_NO_MEMORY:
-			return with_code("there is not enough memory to rebuild it", status);
+			return WithStatusName("there is not enough memory to rebuild it", status);
 		default:
-			return with_code("it cannot be rebuilt", status);
+			return WithStatusName("it cannot be rebuilt", status);
 	}
 }
 
@@ -88,6 +83,11 @@ std::string DescribeStatus(status_t status)
 	if (const char* name = status_name(status))
 		return name;
 	return "unnamed code " + std::to_string(status);
+}
+
+std::string WithStatusName(const std::string& words, status_t status)
+{
+	return words + " (" + DescribeStatus(status) + ")";
 }
 
 std::string ShownName(const std::string& name)

@@ -29,6 +29,8 @@ BView* RebuildReplicant(BMessage* archive, std::string* error);
 
 // A status code by its constant's name ("B_BAD_VALUE"), for the host's messages.
 std::string DescribeStatus(status_t status);
+// The words with the code's name after them: "it cannot be opened (B_PERMISSION_DENIED)".
+std::string WithStatusName(const std::string& words, status_t status);
 
 // A name that came from elsewhere, fit for one line: control characters as '?', and cut
 // to kMaxShownNameLength characters with "..." when longer.

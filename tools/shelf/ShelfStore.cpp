@@ -39,11 +39,6 @@ bool parse_name(const char* name, uint32* number)
 	return true;
 }
 
-std::string errno_words(const char* what, int error)
-{
-	return std::string(what) + " (" + DescribeStatus(status_from_errno(error)) + ")";
-}
-
 bool usable_window_frame(const BRect& frame)
 {
 	const float values[] = {frame.left, frame.top, frame.right, frame.bottom};
@@ -101,7 +96,7 @@ status_t ShelfStore::Read(const std::string& path, std::vector<char>* bytes,
 	struct stat st;
 	if (lstat(path.c_str(), &st) != 0) {
 		int error = errno;
-		*why = errno_words("it cannot be looked at", error);
+		*why = WithStatusName("it cannot be looked at", status_from_errno(error));
 		return status_from_errno(error);
 	}
 	if (S_ISLNK(st.st_mode)) {
@@ -115,7 +110,7 @@ status_t ShelfStore::Read(const std::string& path, std::vector<char>* bytes,
 	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
 	if (fd < 0) {
 		int error = errno;
-		*why = errno_words("it cannot be opened", error);
+		*why = WithStatusName("it cannot be opened", status_from_errno(error));
 		return status_from_errno(error);
 	}
 	// Put there between the look and the open.

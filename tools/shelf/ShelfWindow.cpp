@@ -138,7 +138,7 @@ bool ShelfWindow::QuitRequested()
 	if (!fDesktop) {
 		status_t status = fStore.WriteWindowFrame(Frame());
 		if (status != B_OK)
-			report("cannot store the window's frame (" + DescribeStatus(status) + ")");
+			report(WithStatusName("cannot store the window's frame", status));
 	}
 	// The shelf is its one window: closing it ends the program.
 	be_app->PostMessage(B_QUIT_REQUESTED);
@@ -206,7 +206,7 @@ void ShelfWindow::_Move(Replicant& replicant, BPoint to)
 	replicant.view->MoveTo(frame.LeftTop());
 	status_t status = _Store(replicant);
 	if (status != B_OK)
-		report("cannot store the moved replicant (" + DescribeStatus(status) + ")");
+		report(WithStatusName("cannot store the moved replicant", status));
 	_UpdateSizeLimits();
 	_ReportPlace(replicant);
 }
@@ -225,7 +225,7 @@ void ShelfWindow::_Remove(const void* view)
 	if (!gone.file.empty()) {
 		status_t status = fStore.Remove(gone.file);
 		if (status != B_OK)
-			report(gone.file + ": cannot forget it (" + DescribeStatus(status) + ")");
+			report(WithStatusName(gone.file + ": cannot forget it", status));
 	}
 	_UpdateSizeLimits();
 	_ReportCount();
@@ -240,7 +240,7 @@ void ShelfWindow::_Add(BView* view, BRect frame, std::string file)
 	fReplicants.push_back(Replicant{view, std::move(file)});
 	status_t status = _Store(fReplicants.back());
 	if (status != B_OK)
-		report("cannot store the replicant (" + DescribeStatus(status) + ")");
+		report(WithStatusName("cannot store the replicant", status));
 	_UpdateSizeLimits();
 	_ReportPlace(fReplicants.back());
 }

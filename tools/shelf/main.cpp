@@ -79,8 +79,8 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	if (claim.InitCheck() != B_OK) {
-		fprintf(stderr, "morphodrome-shelf: cannot claim %s (%s)\n", store.Directory().c_str(),
-			DescribeStatus(claim.InitCheck()).c_str());
+		fprintf(stderr, "morphodrome-shelf: %s\n",
+			WithStatusName("cannot claim " + store.Directory(), claim.InitCheck()).c_str());
 	}
 	// The desktop takes its screen from the point (the main screen without one); a window
 	// comes back where it was, unless told where.
