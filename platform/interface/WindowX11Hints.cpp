@@ -1,14 +1,13 @@
 // The X11 window-manager hints of a window's widget, by EWMH: on every virtual desktop, or
 // the desktop's backdrop over the work area.
 #include "WindowPrivate.h"
+#include "WindowX11Private.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-#if __has_include(<xcb/xcb.h>)
+#ifdef HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#define HAVE_XCB 1
 #endif
 
 #include <cstdlib>
@@ -64,7 +63,12 @@ std::vector<uint32_t> RootCardinals(xcb_connection_t* connection, const char* na
 	return values;
 }
 
-xcb_connection_t* X11Connection()
+#endif
+
+}  // namespace
+
+#ifdef HAVE_XCB
+xcb_connection_t* BPrivate::X11Connection()
 {
 	if (QGuiApplication::platformName() != QLatin1String("xcb"))
 		return nullptr;
@@ -73,18 +77,13 @@ xcb_connection_t* X11Connection()
 }
 #endif
 
-}  // namespace
-
 // The EWMH desktop "all" and the sticky state. Only X11 has them.
 void BPrivate::MakeSticky(QWidget* widget, bool mapped)
 {
 #ifdef HAVE_XCB
-	if (QGuiApplication::platformName() != QLatin1String("xcb"))
+	xcb_connection_t* connection = X11Connection();
+	if (connection == nullptr)
 		return;
-	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-	if (x11 == nullptr || x11->connection() == nullptr)
-		return;
-	xcb_connection_t* connection = x11->connection();
 	xcb_window_t window = (xcb_window_t)widget->winId();
 	xcb_atom_t desktop = Atom(connection, "_NET_WM_DESKTOP");
 	xcb_atom_t state = Atom(connection, "_NET_WM_STATE");

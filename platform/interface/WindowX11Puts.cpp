@@ -5,15 +5,12 @@
 // overtaken by older pixels Qt sends, or reach a window after Qt's request to destroy it,
 // and the X server's errors, should any come, go to Qt's event loop, which only logs them.
 #include "WindowPrivate.h"
+#include "WindowX11Private.h"
 
-#if __has_include(<xcb/xcb.h>)
-#include <QGuiApplication>
+#ifdef HAVE_XCB
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#define HAVE_XCB 1
 #endif
 
 #include <algorithm>
@@ -120,11 +117,9 @@ uint8_t direct_depth(xcb_connection_t* c, xcb_window_t window)
 void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 {
 	QWidget* widget = link->widget;
-	if (widget == nullptr || widget->windowHandle() == nullptr
-		|| QGuiApplication::platformName() != QLatin1String("xcb"))
-		return;
-	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-	if (x11 == nullptr || x11->connection() == nullptr)
+	xcb_connection_t* c = widget != nullptr && widget->windowHandle() != nullptr
+		? X11Connection() : nullptr;
+	if (c == nullptr)
 		return;
 	// At other scales Qt draws the pixels larger.
 	if (widget->devicePixelRatioF() != 1.0)
@@ -134,7 +129,6 @@ void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 		if (link->direct != nullptr)
 			return;
 	}
-	xcb_connection_t* c = x11->connection();
 	xcb_window_t window = (xcb_window_t)widget->winId();
 	uint8_t depth = direct_depth(c, window);
 	if (depth == 0)
