@@ -71,13 +71,20 @@ TmuxSession::~TmuxSession()
 	if (pane > 0)
 		add_family(pane, &family);
 	Run("kill-server");
-	PollUntil([&] {
+	const bool allEnded = PollUntil([&] {
 		for (pid_t pid : family) {
 			if (!ended(pid))
 				return false;
 		}
 		return true;
 	});
+	// Under the address sanitizer a clock ending on the hang-up now and then never gets
+	// through the leak checker's stop of the process, whose tracer then waits for good; left,
+	// it would spin on a core for the rest of the run.
+	if (!allEnded) {
+		for (pid_t pid : family)
+			kill(pid, SIGKILL);
+	}
 }
 
 std::string TmuxSession::Run(const std::string& arguments, int* status) const
