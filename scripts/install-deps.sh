@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-wayland libwayland-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -201,17 +201,34 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	Program program(MORPHODROME_PROGRAM, env);
 	EXPECT_EQ(program.WaitForExit(kQuit), 1);
 	std::vector<std::string> expected = kStartupLines;
-	expected.push_back("No X display (DISPLAY is not set): the clock needs a desktop. "
-		"morphodrome-face renders the face to a PNG without one.");
+	expected.push_back("No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the clock "
+		"needs a desktop. morphodrome-face renders the face to a PNG without one.");
 	EXPECT_EQ(program.Lines(), expected);
 
-	// A display that does not answer is named.
-	env["DISPLAY"] = ":999";
-	Program unreachable(MORPHODROME_PROGRAM, env);
-	EXPECT_EQ(unreachable.WaitForExit(kQuit), 1);
-	std::vector<std::string> lines = unreachable.Lines();
-	ASSERT_EQ(lines.size(), 4u);
-	EXPECT_EQ(lines[3].rfind("Cannot reach the X display :999: ", 0), 0u) << lines[3];
+	// A display that does not answer is named: an X server, or a Wayland compositor where
+	// there is no X.
+	std::string socket = fRoot + "/wayland-5";
+	struct Unreachable {
+		const char* x;
+		std::string wayland;
+		std::string problem;
+	} unreachable[] = {
+		{":999", "", "Cannot reach the X display :999: "},
+		{"", socket, "Cannot reach the Wayland display " + socket + ": "},
+		{"", "wayland-5", "Cannot reach the Wayland display wayland-5: "},
+	};
+	for (const Unreachable& u : unreachable) {
+		SCOPED_TRACE(u.problem);
+		env["DISPLAY"] = u.x;
+		env["WAYLAND_DISPLAY"] = u.wayland;
+		env["XDG_RUNTIME_DIR"] = fRoot;
+		Program stopped(MORPHODROME_PROGRAM, env);
+		EXPECT_EQ(stopped.WaitForExit(kQuit), 1);
+		std::vector<std::string> lines = stopped.Lines();
+		ASSERT_EQ(lines.size(), 4u);
+		EXPECT_EQ(lines[3].rfind(u.problem, 0), 0u) << lines[3];
+		EXPECT_EQ(stopped.Errors(), "");
+	}
 }
 
 // Options of the toolkit reach it: the display named by -display is the one opened, with
