@@ -1,5 +1,6 @@
-/* A window that remembers where it was: it moves to the frame stored under its title, and
-   stores its frame there when it quits, which also ends the application. It hands the About
+/* A window that remembers where it was: it moves to the frame stored under its title (onto a
+   screen, when that frame is on none), and stores its frame there when it quits, which also
+   ends the application. It hands the About
    request, and the stored options another program changed, to its clock view. */
 #ifndef SMART_SINGLE_WINDOW_H
 #define SMART_SINGLE_WINDOW_H
@@ -23,7 +24,13 @@ public:
 	const char* TitleKey() const { return titleKey; }
 
 private:
+	// The stored frame while the window is where the start put it, else its frame.
+	BRect FrameToStore() const;
+
 	std::function<void()> quitObserver;
+	bool keepFrame = false;
+	BRect keptFrame;
+	BRect startFrame;
 	// Cut to 131 characters: a longer title would not fit with its terminator.
 	char titleKey[132];
 };
