@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  sway grim wtype
   librsvg2-bin
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
