@@ -195,3 +195,47 @@ TEST_F(WaylandE2ETest, TheShortcutsShowTheAboutBoxAndQuit)
 	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
 	EXPECT_EQ(StoredFrame(), BRect(50, 50, 274, 114));
 }
+
+// The shelf natively too: a clock dragged by its dragger onto it, through the compositor's
+// drag and drop, lands there and runs. The desktop needs X's window types and says so.
+TEST_F(WaylandE2ETest, TheShelfTakesADraggedClockAndTheDesktopNeedsX)
+{
+	Program desktop(MORPHODROME_SHELF, Environment(), {"--desktop"});
+	EXPECT_EQ(desktop.WaitForExit(kQuit), 1);
+	EXPECT_EQ(desktop.Errors(),
+		"morphodrome-shelf: the desktop needs an X display (XWayland under Wayland)\n");
+
+	VirtualPointer pointer;
+	ASSERT_TRUE(pointer.IsValid()) << "the compositor made no virtual pointer";
+	Program shelf(MORPHODROME_SHELF, Environment());
+	View shelfView;
+	ASSERT_TRUE(wait_for_view(shelf.Pid(), "Shelf: 0 replicants", &shelfView, kStart))
+		<< shelf.Errors();
+	std::map<std::string, std::string> env = Environment();
+	env["MORPHODROME_DRAG_TRACE"] = "1";
+	Program program(MORPHODROME_PROGRAM, env);
+	View clock;
+	ASSERT_TRUE(wait_for_view(program.Pid(), kClockTitle, &clock, kStart)) << program.Errors();
+
+	// From the dragger, the face's bottom-right 8 x 8, to a part of the shelf the clock
+	// leaves free.
+	ASSERT_TRUE(pointer.MoveTo(clock.x + 221, clock.y + 61));
+	ASSERT_TRUE(pointer.Press("button1"));
+	int toX = shelfView.x + 40, toY = shelfView.y + 40;
+	pointer.GlideTo(toX, toY);
+	EXPECT_TRUE(wait_until([&] {
+		// Once more on the spot, for a drag that started late on a loaded machine.
+		pointer.GlideTo(toX + 1, toY);
+		pointer.GlideTo(toX, toY);
+		return program.Errors().find("drag: accepted") != std::string::npos;
+	}, kStart)) << "the shelf took no drag: " << program.Errors();
+	ASSERT_TRUE(pointer.Release("button1"));
+	View dropped;
+	EXPECT_TRUE(wait_for_view(shelf.Pid(), "Shelf: 1 replicant", &dropped, kStart))
+		<< shelf.Errors() << program.Errors();
+
+	kill(program.Pid(), SIGTERM);
+	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+	kill(shelf.Pid(), SIGTERM);
+	EXPECT_EQ(shelf.WaitForExit(kQuit), 0) << shelf.Errors();
+}

@@ -1,5 +1,7 @@
 #include "WaylandSession.h"
 
+#include <OS.h>
+
 #include <wayland-client.h>
 
 #include <cstdlib>
@@ -45,6 +47,8 @@ const wl_message kPointerRequests[] = {
 };
 const wl_interface kVirtualPointer = {"zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0,
 	nullptr};
+constexpr uint32_t kPointerMotionAbsolute = 1;
+constexpr uint32_t kPointerFrame = 4;
 constexpr uint32_t kPointerDestroy = 8;
 
 struct Globals {
@@ -181,9 +185,29 @@ VirtualPointer::~VirtualPointer()
 		wl_display_disconnect(fDisplay);
 }
 
+void
+VirtualPointer::GlideTo(int x, int y)
+{
+	if (fPointer == nullptr)
+		return;
+	const int steps = 10;
+	for (int i = 1; i <= steps; i++) {
+		uint32_t time = (uint32_t)(system_time() / 1000);
+		wl_proxy_marshal(fPointer, kPointerMotionAbsolute, time,
+			(uint32_t)(fX + (x - fX) * i / steps), (uint32_t)(fY + (y - fY) * i / steps),
+			(uint32_t)kOutputWidth, (uint32_t)kOutputHeight);
+		wl_proxy_marshal(fPointer, kPointerFrame);
+		wl_display_roundtrip(fDisplay);
+	}
+	fX = x;
+	fY = y;
+}
+
 bool
 VirtualPointer::MoveTo(int x, int y)
 {
+	fX = x;
+	fY = y;
 	return sway_command("seat - cursor set " + std::to_string(x) + " " + std::to_string(y));
 }
 

@@ -12,6 +12,10 @@
 struct wl_display;
 struct wl_proxy;
 
+// The one output with-wayland-session.sh makes.
+inline constexpr int kOutputWidth = 1280;
+inline constexpr int kOutputHeight = 800;
+
 // A window as the compositor lays it out: its content area on the output.
 struct View {
 	std::string name;
@@ -48,10 +52,15 @@ public:
 	bool Press(const char* button);
 	bool Release(const char* button);
 	bool Click(const char* button);
+	// Moves the pointer there as the device itself does, in steps from where it is: sway's
+	// cursor commands move nothing into a program while a button is held.
+	void GlideTo(int x, int y);
 
 private:
 	wl_display* fDisplay;
 	wl_proxy* fPointer;
+	int fX = 0;
+	int fY = 0;
 };
 
 // A keyboard on the compositor's seat while it lives (wtype, typing nothing), so that a
