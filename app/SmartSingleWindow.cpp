@@ -22,7 +22,8 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 {
 	copy_cut(titleKey, title, sizeof(titleKey));
 
-	// Only the position is taken: the window keeps the size it was made with.
+	// Only the position is taken: the window keeps the size it was made with. A position
+	// no screen shows any more is brought onto the nearest.
 	BRect stored;
 	if (read_stored_frame(gSettings.set, titleKey, &stored)) {
 		MoveTo(stored.left, stored.top);

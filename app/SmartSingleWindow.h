@@ -1,6 +1,5 @@
-/* A window that remembers where it was: it moves to the frame stored under its title (onto a
-   screen, when that frame is on none), and stores its frame there when it quits, which also
-   ends the application. It hands the About
+/* A window that remembers where it was: it moves to the frame stored under its title, and
+   stores its frame there when it quits, which also ends the application. It hands the About
    request, and the stored options another program changed, to its clock view. */
 #ifndef SMART_SINGLE_WINDOW_H
 #define SMART_SINGLE_WINDOW_H
