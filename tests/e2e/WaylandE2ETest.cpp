@@ -217,10 +217,21 @@ TEST_F(WaylandE2ETest, TheShelfTakesADraggedClockAndTheDesktopNeedsX)
 	View clock;
 	ASSERT_TRUE(wait_for_view(program.Pid(), kClockTitle, &clock, kStart)) << program.Errors();
 
+	ASSERT_TRUE(ViewShows(clock, [](const Picture& shot) {
+		return shows_time(shot, "", false);
+	}, kStart)) << "no face on the output";
+
 	// From the dragger, the face's bottom-right 8 x 8, to a part of the shelf the clock
-	// leaves free.
-	ASSERT_TRUE(pointer.MoveTo(clock.x + 221, clock.y + 61));
-	ASSERT_TRUE(pointer.Press("button1"));
+	// leaves free. Pressed again should the press come before the window takes it.
+	auto armed = [&] { return program.Errors().find("drag: armed") != std::string::npos; };
+	ASSERT_TRUE(wait_until([&] {
+		if (!pointer.MoveTo(clock.x + 221, clock.y + 61) || !pointer.Press("button1"))
+			return false;
+		if (wait_until(armed, milliseconds(2000)))
+			return true;
+		pointer.Release("button1");
+		return false;
+	}, kStart)) << "the press on the dragger armed no drag";
 	int toX = shelfView.x + 40, toY = shelfView.y + 40;
 	pointer.GlideTo(toX, toY);
 	EXPECT_TRUE(wait_until([&] {
