@@ -317,6 +317,8 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 		env["DISPLAY"] = u.x;
 		env["WAYLAND_DISPLAY"] = u.wayland;
 		env["XDG_RUNTIME_DIR"] = fRoot;
+		// Under the address sanitizer, its note of the leaks it ignored stays out of stderr.
+		env["LSAN_OPTIONS"] += ":print_suppressions=0";
 		Program stopped(MORPHODROME_PROGRAM, env);
 		EXPECT_EQ(stopped.WaitForExit(kQuit), 1);
 		std::vector<std::string> lines = stopped.Lines();

@@ -39,6 +39,8 @@ protected:
 	{
 		std::map<std::string, std::string> env = ClockSession::Environment();
 		env["TZ"] = fZone;
+		// Under the address sanitizer, its note of the leaks it ignored stays out of stderr.
+		env["LSAN_OPTIONS"] += ":print_suppressions=0";
 		return env;
 	}
 

@@ -64,4 +64,7 @@ export XDG_RUNTIME_DIR="$dir/client"
 unset DISPLAY QT_QPA_PLATFORM
 # No session bus, as in the X sessions: Qt's accessibility would have D-Bus start one.
 export DBUS_SESSION_BUS_ADDRESS=disabled:
+# sway draws what decoration there is: Qt's own would set up EGL, whose Mesa driver leaves
+# allocations at exit that the address sanitizer cannot tell from ours.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 "$@"
