@@ -2,13 +2,13 @@
 
 #include "AppGlobals.h"
 #include "MorphodromeView.h"
+#include "QuitSettings.h"
 #include "SettingsFollower.h"
 #include "StoredSettings.h"
 
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
-#include <TypeConstants.h>
 
 #include <cstdio>
 
@@ -24,8 +24,10 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 
 	// Only the position is taken: the window keeps the size it was made with.
 	BRect stored;
-	if (read_stored_frame(gSettings.set, titleKey, &stored))
+	bool hasStored = read_stored_frame(gSettings.set, titleKey, &stored);
+	if (hasStored)
 		MoveTo(stored.left, stored.top);
+	loadedFrame = hasStored ? stored : Frame();
 
 	AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
 }
@@ -58,10 +60,7 @@ SmartSingleWindow::QuitRequested()
 	fflush(stdout);
 	{
 		std::lock_guard<std::mutex> lock(gSettingsLock);
-		if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
-			puts("Cannot set frame");
-		else if (PREFSaveSet(gSettings.set) != B_OK)
-			puts("Cannot save settings");
+		store_frame_at_quit(gSettings.set, titleKey, loadedFrame, frame);
 	}
 	fflush(stdout);
 	Unlock();
