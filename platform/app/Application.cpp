@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "DisplayPrivate.h"
+#include "ExclusiveLaunchPrivate.h"
 #include "GuiHandOff.h"
 #include "LooperPrivate.h"
 #include "ToolkitArgumentsPrivate.h"
@@ -70,6 +71,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	fDrainScheduled = false;
 	fDraining = false;
 	fRunning = false;
+	fLaunchListener = NULL;
 	if (be_app != NULL && fInitStatus == B_OK)
 		fInitStatus = B_ALREADY_RUNNING;
 	be_app = this;
@@ -101,6 +103,8 @@ void BApplication::_Init(const char* signature, status_t* error)
 	StartGuiQueue();
 	SetLooperThread(find_thread(NULL));
 	be_app_messenger = BMessenger(NULL, this);
+	if (fInitStatus == B_OK)
+		fLaunchListener = LaunchListener::Start(fSignature.c_str(), be_app_messenger);
 	_CatchSessionEnd();
 	if (error != NULL)
 		*error = fInitStatus;
@@ -108,6 +112,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	delete fLaunchListener;
 	_ReleaseSessionEnd();
 	// Windows still open go now, unasked. Lock fails for one that is going anyway.
 	std::vector<BWindow*> windows;
@@ -251,6 +256,9 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_ABOUT_REQUESTED:
 			AboutRequested();
 			break;
+		case B_SILENT_RELAUNCH:
+			_ActivateWindows();
+			break;
 		case B_ARGV_RECEIVED: {
 			std::vector<char*> argv;
 			const char* arg;
@@ -263,6 +271,23 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		default:
 			BLooper::DispatchMessage(message, handler);
 			break;
+	}
+}
+
+void BApplication::_ActivateWindows()
+{
+	std::vector<BWindow*> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowListLock);
+		windows = sWindows;
+	}
+	// The first window (the main one) last, so that it ends up in front with the focus.
+	for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+		if (_LockAlive(*it, 0, B_INFINITE_TIMEOUT) != B_OK)
+			continue;
+		if (!(*it)->IsHidden())
+			(*it)->Activate(true);
+		(*it)->Unlock();
 	}
 }
 
