@@ -117,16 +117,16 @@ MyApplication::QuitRequested()
 	}
 
 	ViewOptions now;
-	ViewOptions started;
+	ViewOptions loaded;
 	{
 		std::lock_guard<std::mutex> lock(snapshotLock);
 		copy_cut(now.colorName, colorBuffer, sizeof(now.colorName));
 		now.armyTime = snapshotArmyTime;
 		now.buttonOneShowsDate = snapshotButtonOneShowsDate;
-		started = loadedOptions;
+		loaded = loadedOptions;
 	}
 	std::unique_lock<std::mutex> lock(gSettingsLock);
-	store_options_at_quit(gSettings.set, started, now);
+	store_options_at_quit(gSettings.set, loaded, now);
 	fflush(stdout);
 	lock.unlock();
 

@@ -30,6 +30,12 @@ const char kUsage[] =
 	"\n"
 	"One clock runs for each user: started again, it shows the running clock's window.\n";
 
+const char* name_of(status_t status)
+{
+	const char* name = status_name(status);
+	return name != NULL ? name : "unknown failure";
+}
+
 // The settings are the user's, so the clock is too: the first start claims it, and a
 // later one asks the running clock to show its window. False when this process is to run
 // no clock, with *status its exit status.
@@ -42,7 +48,7 @@ bool claim_the_clock(int* status)
 		if (claim != B_ALREADY_RUNNING) {
 			// A clock all the same, rather than none.
 			fprintf(stderr, "morphodrome: cannot make sure that only one clock runs (%s)\n",
-				status_name(claim));
+				name_of(claim));
 			return true;
 		}
 		team_id team = -1;
@@ -56,7 +62,7 @@ bool claim_the_clock(int* status)
 		// Otherwise it ended meanwhile, and the claim is free again.
 		if (asked != B_LAUNCH_FAILED_APP_NOT_FOUND) {
 			fprintf(stderr, "morphodrome: the clock already runs, but does not answer (%s)\n",
-				status_name(asked));
+				name_of(asked));
 			*status = 1;
 			return false;
 		}

@@ -59,7 +59,9 @@ struct Claim {
 
 	~Claim()
 	{
-		if (listening >= 0)
+		// A listener that still runs at exit (the toolkit may end the process from inside
+		// the loop) keeps polling its socket until the process has gone.
+		if (listening >= 0 && !listened)
 			close(listening);
 		RemoveSocket();
 		// The lock goes when the process ends: closing it earlier would let a second
@@ -384,7 +386,7 @@ void LaunchListener::Run()
 				continue;
 			return;
 		}
-		if (fds[1].revents != 0)
+		if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
 			return;
 		if ((fds[0].revents & POLLIN) == 0)
 			continue;
