@@ -2,13 +2,13 @@
 
 #include "AppGlobals.h"
 #include "MorphodromeView.h"
+#include "QuitSettings.h"
 #include "SettingsFollower.h"
 #include "StoredSettings.h"
 
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
-#include <TypeConstants.h>
 
 #include <cstdio>
 
@@ -25,7 +25,8 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 	// Only the position is taken: the window keeps the size it was made with. A position
 	// no screen shows any more is brought onto the nearest.
 	BRect stored;
-	if (read_stored_frame(gSettings.set, titleKey, &stored)) {
+	bool hasStored = read_stored_frame(gSettings.set, titleKey, &stored);
+	if (hasStored) {
 		MoveTo(stored.left, stored.top);
 		MoveOnScreen();
 		// Where the user left it stays stored until the user moves the window: a move onto a
@@ -36,6 +37,7 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 			startFrame = Frame();
 		}
 	}
+	loadedFrame = hasStored ? stored : Frame();
 
 	AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
 }
@@ -68,10 +70,7 @@ SmartSingleWindow::QuitRequested()
 	fflush(stdout);
 	{
 		std::lock_guard<std::mutex> lock(gSettingsLock);
-		if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
-			puts("Cannot set frame");
-		else if (PREFSaveSet(gSettings.set) != B_OK)
-			puts("Cannot save settings");
+		store_frame_at_quit(gSettings.set, titleKey, loadedFrame, frame);
 	}
 	fflush(stdout);
 	Unlock();

@@ -30,6 +30,9 @@ private:
 	bool keepFrame = false;
 	BRect keptFrame;
 	BRect startFrame;
+	// The frame the set held at start, or where the window stood without one: a frame
+	// another program stores meanwhile stays unless the window's differs from this.
+	BRect loadedFrame;
 	// Cut to 131 characters: a longer title would not fit with its terminator.
 	char titleKey[132];
 };

@@ -20,6 +20,7 @@ packages=(
   libxcb1-dev libxcb-damage0-dev xtrace
   bash-completion
   libglib2.0-bin hyperfine
+  locales
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "DisplayPrivate.h"
+#include "ExclusiveLaunchPrivate.h"
 #include "GuiHandOff.h"
 #include "LeakCheckPrivate.h"
 #include "LooperPrivate.h"
@@ -87,6 +88,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	fDrainScheduled = false;
 	fDraining = false;
 	fRunning = false;
+	fLaunchListener = NULL;
 	if (be_app != NULL && fInitStatus == B_OK)
 		fInitStatus = B_ALREADY_RUNNING;
 	be_app = this;
@@ -118,6 +120,8 @@ void BApplication::_Init(const char* signature, status_t* error)
 	StartGuiQueue();
 	SetLooperThread(find_thread(NULL));
 	be_app_messenger = BMessenger(NULL, this);
+	if (fInitStatus == B_OK)
+		fLaunchListener = LaunchListener::Start(fSignature.c_str(), be_app_messenger);
 	_CatchSessionEnd();
 	if (error != NULL)
 		*error = fInitStatus;
@@ -125,6 +129,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	delete fLaunchListener;
 	_ReleaseSessionEnd();
 	// Windows still open go now, unasked. Lock fails for one that is going anyway.
 	std::vector<BWindow*> windows;
@@ -273,6 +278,9 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_ABOUT_REQUESTED:
 			AboutRequested();
 			break;
+		case B_SILENT_RELAUNCH:
+			_ActivateWindows();
+			break;
 		case B_ARGV_RECEIVED: {
 			std::vector<char*> argv;
 			const char* arg;
@@ -285,6 +293,23 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		default:
 			BLooper::DispatchMessage(message, handler);
 			break;
+	}
+}
+
+void BApplication::_ActivateWindows()
+{
+	std::vector<BWindow*> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowListLock);
+		windows = sWindows;
+	}
+	// The first window (the main one) last, so that it ends up in front with the focus.
+	for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+		if (_LockAlive(*it, 0, B_INFINITE_TIMEOUT) != B_OK)
+			continue;
+		if (!(*it)->IsHidden())
+			(*it)->Activate(true);
+		(*it)->Unlock();
 	}
 }
 

@@ -11,6 +11,10 @@
 
 class BWindow;
 
+namespace BPrivate {
+class LaunchListener;
+}
+
 class BApplication : public BLooper {
 public:
 	// On the main thread, before any window. The signature should begin with
@@ -86,6 +90,8 @@ private:
 	static void _QuitAtExit();
 	static void _AddWindow(BWindow* window);
 	static void _RemoveWindow(BWindow* window);
+	// B_SILENT_RELAUNCH: another start of this application brings its windows forward.
+	void _ActivateWindows();
 
 	std::string fSignature;
 	status_t fInitStatus;
@@ -94,6 +100,8 @@ private:
 	std::atomic<bool> fDrainScheduled;
 	bool fDraining;
 	std::atomic<bool> fRunning;
+	// Takes other processes' launches when this process claimed the signature.
+	BPrivate::LaunchListener* fLaunchListener;
 };
 
 extern BApplication* be_app;

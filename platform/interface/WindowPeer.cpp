@@ -380,6 +380,9 @@ void WindowLink::ActivateWidget(bool active)
 		if (!link->widget)
 			return;
 		if (active) {
+			// Qt activates a mapped window only: a minimized one is shown again first.
+			if (link->widget->isMinimized())
+				link->widget->showNormal();
 			link->widget->raise();
 			link->widget->activateWindow();
 		} else {

@@ -2,6 +2,7 @@
 // lines, the window and its face, the About box, quitting and what it stores, the next start.
 #include "ClockSession.h"
 
+#include <CommaLocale.h>
 #include <Rect.h>
 #include <Screen.h>
 #include <TypeConstants.h>
@@ -339,4 +340,25 @@ TEST_F(E2ETest, TheDisplayOptionNamesTheDisplay)
 	ASSERT_FALSE(window.empty()) << program.Errors();
 	EXPECT_EQ(first_lines(program.Lines(), 3), kStartupLines);
 	EXPECT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+}
+
+// The toolkit takes the locale from the environment; the frame line reads the same in one
+// whose decimal point is a comma.
+TEST_F(E2ETest, TheFrameLineReadsAlikeInEveryLocale)
+{
+	std::string locales = make_comma_locale(fRoot + "/locales");
+	ASSERT_FALSE(locales.empty()) << "localedef could not make " << kCommaLocale;
+	std::map<std::string, std::string> env = Environment();
+	env["LOCPATH"] = locales;
+	env["LANG"] = kCommaLocale;
+	for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANGUAGE"})
+		env[name] = "";
+	StoreFrame(BRect(120, 80, 400, 300));
+	Program program(MORPHODROME_PROGRAM, env);
+	std::string window = MainWindow(program);
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	ASSERT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+	std::vector<std::string> lines = program.Lines();
+	ASSERT_GE(lines.size(), 4u);
+	EXPECT_EQ(lines[3], "BRect(l:120.0, t:80.0, r:344.0, b:144.0)");
 }

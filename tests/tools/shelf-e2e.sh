@@ -185,6 +185,8 @@ wait_for 20 size_is "Shelf: 1 replicant" "620 410" || fail "the shelf did not gr
 # Closed and started again without a place, it comes back as it was.
 wmctrl -i -c "$window"
 ended_well "$shelf" "the shelf closed after a removal"
+store=$tmp/home/.config/morphodrome-shelf
+cp "$store/window" "$tmp/first-window"
 start_shelf 2
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf did not rebuild the moved replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
@@ -247,4 +249,16 @@ wait_for 20 at_least "$log" "replicant-0001 at 779,659$" 1 || fail "the restarte
 start_shelf 6
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf lost its replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
+
+# Another program writes the shelf's files while it runs: an earlier frame, and another
+# archive over its replicant. Neither the window nor the replicant changed since the start,
+# so the quit keeps both.
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the last shelf's window did not appear"
+cp "$tmp/first-window" "$store/window"
+cp "$tmp/home/.config/morphodrome-desktop/replicant-0001" "$store/replicant-0001"
+kill -TERM "$shelf"
+ended_well "$shelf" "the last shelf on SIGTERM"
+cmp -s "$tmp/first-window" "$store/window" || fail "the shelf's quit wrote over another program's frame"
+cmp -s "$tmp/home/.config/morphodrome-desktop/replicant-0001" "$store/replicant-0001" \
+  || fail "the shelf's quit wrote over another program's archive"
 echo "PASS"

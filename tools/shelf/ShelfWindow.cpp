@@ -61,9 +61,10 @@ BDragger* dragger_of(BView* view)
 
 }  // namespace
 
-ShelfWindow::ShelfWindow(BRect frame, ShelfStore store, bool desktop)
+ShelfWindow::ShelfWindow(BRect frame, BRect loaded, ShelfStore store, bool desktop)
 	: BWindow(frame, "Shelf", desktop ? B_DESKTOP_WINDOW : B_TITLED_WINDOW, 0),
 	  fStore(std::move(store)),
+	  fLoadedFrame(loaded),
 	  fDesktop(desktop),
 	  fBackground(new ShelfBackground(Bounds()))
 {
@@ -132,11 +133,15 @@ void ShelfWindow::FrameResized(float width, float height)
 
 bool ShelfWindow::QuitRequested()
 {
-	// A replicant's options may have changed since it came; keep what it is now.
-	for (Replicant& replicant : fReplicants)
-		_Store(replicant);
+	// A replicant's options may have changed since it came; keep what it is now. One that
+	// has not changed leaves its file as it is, whoever wrote it since.
+	for (Replicant& replicant : fReplicants) {
+		BMessage archive;
+		if (replicant.view->Archive(&archive, true) == B_OK)
+			fStore.WriteAtQuit(archive, &replicant.file);
+	}
 	if (!fDesktop) {
-		status_t status = fStore.WriteWindowFrame(Frame());
+		status_t status = fStore.WriteWindowFrameAtQuit(fLoadedFrame, Frame());
 		if (status != B_OK)
 			report(WithStatusName("cannot store the window's frame", status));
 	}

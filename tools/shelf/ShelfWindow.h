@@ -15,8 +15,10 @@
 class ShelfWindow : public BWindow {
 public:
 	// desktop: the desktop's backdrop (frame only picks the screen; an invalid one is the
-	// main screen); otherwise a window of that frame that the user may resize.
-	ShelfWindow(BRect frame, ShelfStore store, bool desktop);
+	// main screen); otherwise a window of that frame that the user may resize. loaded is
+	// the frame the store held at start (frame when it held none): another program's frame
+	// stored meanwhile stays at quit unless the window's differs from it.
+	ShelfWindow(BRect frame, BRect loaded, ShelfStore store, bool desktop);
 
 	// Rebuilds the stored replicants. Call once, with the window locked.
 	void RestoreReplicants();
@@ -47,6 +49,7 @@ private:
 	void _ReportPlace(const Replicant& replicant);
 
 	ShelfStore fStore;
+	BRect fLoadedFrame;
 	bool fDesktop;
 	BView* fBackground;
 	std::vector<Replicant> fReplicants;

@@ -94,6 +94,7 @@ int main(int argc, char** argv)
 	// The desktop takes its screen from the point (the main screen without one); a window
 	// comes back where it was, unless told where.
 	BRect frame;
+	BRect loaded;
 	if (desktop) {
 		if (at)
 			frame = BRect(x, y, x, y);
@@ -102,10 +103,11 @@ int main(int argc, char** argv)
 		BRect stored;
 		if (store.ReadWindowFrame(&stored) == B_OK)
 			frame = stored;
+		loaded = frame;
 		if (at)
 			frame.OffsetTo(x, y);
 	}
-	ShelfWindow* window = new ShelfWindow(frame, std::move(store), desktop);
+	ShelfWindow* window = new ShelfWindow(frame, loaded, std::move(store), desktop);
 	window->RestoreReplicants();
 	window->Show();
 	app.Run();
