@@ -4,6 +4,7 @@
 
 #include <ClockFace.h>
 #include <ColorMap.h>
+#include <DigitColor.h>
 #include <NamedColors.h>
 
 #include "ScopedVariables.h"
@@ -100,16 +101,12 @@ TEST(TermPaletteTest, InEightColoursTheDigitsNeverTakeTheBackgroundsColour)
 	auto palette_for = [](const char* name, uint8* background, uint8* digit) {
 		const rgb_color c = ClockFace::BeRgbColorFromName(name);
 		*background = index_for_color(c.red, c.green, c.blue);
-		*digit = system_colors()->inversion_map[*background];
+		*digit = digit_index_for(*background);
 		return TermPalette(ColorDepth::k8, *background, *digit);
 	};
 	uint8 background, digit;
 	for (int32 i = 0; i < gNamedColorCount; i++) {
 		const TermPalette palette = palette_for(gNamedColors[i].name, &background, &digit);
-		// A few mid greys are their own inverse: the desktop clock shows nothing of their
-		// digits either, and the face holds no ink to show.
-		if (digit == background)
-			continue;
 		EXPECT_NE(palette.Color(digit), palette.Color(background)) << gNamedColors[i].name;
 		EXPECT_EQ(palette.Background(), palette.Color(background));
 	}
@@ -118,7 +115,7 @@ TEST(TermPaletteTest, InEightColoursTheDigitsNeverTakeTheBackgroundsColour)
 	EXPECT_EQ(palette.Color(background), 5u);
 	EXPECT_EQ(palette.Color(digit), 6u);
 	// A mid grey's inverse is a mid grey, both nearest to light grey: the digits go black.
-	palette = palette_for("Gray55", &background, &digit);
+	palette = palette_for("Gray40", &background, &digit);
 	EXPECT_EQ(palette.Color(background), 7u);
 	EXPECT_EQ(palette.Color(digit), 0u);
 }

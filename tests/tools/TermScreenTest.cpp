@@ -93,3 +93,38 @@ TEST_F(TermScreenTest, AResizedWindowGetsTheFaceRefittedOrAMessage)
 		return middle.find(kTooSmallMessage) != std::string::npos;
 	}, 30000000, 20000)) << middle;
 }
+
+// A mid grey is its own inverse: the digits are black in every depth, as on the desktop.
+TEST_F(TermScreenTest, OnAGreyThatIsItsOwnInverseTheDigitsAreBlack)
+{
+	const struct Case {
+		const char* environment;
+		ColorDepth depth;
+		TermColour black, grey;
+	} cases[] = {
+		{kTrueColorUtf8, ColorDepth::kTrueColor, {TermColour::kRgb, 0},
+			{TermColour::kRgb, 0x808080}},
+		{"TERM=xterm-256color LC_ALL=C.UTF-8", ColorDepth::k256, {TermColour::kIndexed, 16},
+			{TermColour::kIndexed, 244}},
+		{"TERM=linux LC_ALL=C.UTF-8", ColorDepth::k8, {TermColour::kAnsi, 0},
+			{TermColour::kAnsi, 7}},
+	};
+	with_program_settings(fConfigDirectory, [](PrefSet* set) {
+		ASSERT_EQ(store_color_name(set, "Gray50"), B_OK);
+	}, true);
+	ShowSecond(kSecond);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.environment);
+		auto session = Start(80, 24, c.environment);
+		const std::vector<TermColour> expected = expected_halves(settled_frame("Gray50",
+			kSecond, false, kStateTime), 80, 24, c.depth);
+		ASSERT_TRUE(WaitForScreen(*session, 80, 24, expected));
+		int32 black = 0, grey = 0;
+		for (const TermColour& half : expected) {
+			black += half == c.black;
+			grey += half == c.grey;
+		}
+		EXPECT_GT(black, 300);
+		EXPECT_EQ(black + grey, (int32)expected.size());
+	}
+}
