@@ -7,37 +7,83 @@
 #include <DigitColor.h>
 #include <NamedColors.h>
 
+#include "CompiledTerminfo.h"
 #include "ScopedVariables.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
-TEST(TermCapsTest, ColourDepthAndCharactersFollowTheEnvironment)
+TEST(TermCapsTest, ColourDepthCharactersAndCursorFollowTheEnvironment)
 {
 	using D = ColorDepth;
+	using A = CursorAddressing;
 	const struct Case {
-		const char* colorTerm;
-		const char* term;
-		const char* codeset;
+		TermEnvironment environment;
 		TermCaps caps;
 	} cases[] = {
-		{"truecolor", "xterm-256color", "UTF-8", {D::kTrueColor, true}},
-		{"24bit", "xterm", "UTF-8", {D::kTrueColor, true}},
-		{"TrueColor", "screen", "ANSI_X3.4-1968", {D::kTrueColor, false}},
-		{"", "xterm-256color", "UTF-8", {D::k256, true}},
-		{NULL, "tmux-256color", "ANSI_X3.4-1968", {D::k256, false}},
-		{"yes", "screen-256color", "utf8", {D::k256, true}},
-		{NULL, "linux", "UTF-8", {D::k8, true}},
-		{NULL, "linux", "ANSI_X3.4-1968", {D::k8, false}},
-		{NULL, "xterm", "ISO-8859-1", {D::k8, false}},
-		{NULL, NULL, NULL, {D::k8, false}},
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes}, {D::kTrueColor, true, true}},
+		{{"24bit", "xterm", "UTF-8", A::kYes}, {D::kTrueColor, true, true}},
+		{{"TrueColor", "screen", "ANSI_X3.4-1968", A::kYes}, {D::kTrueColor, false, true}},
+		{{"", "xterm-256color", "UTF-8", A::kYes}, {D::k256, true, true}},
+		{{NULL, "tmux-256color", "ANSI_X3.4-1968", A::kYes}, {D::k256, false, true}},
+		{{"yes", "screen-256color", "utf8", A::kYes}, {D::k256, true, true}},
+		{{NULL, "linux", "UTF-8", A::kYes}, {D::k8, true, true}},
+		{{NULL, "linux", "ANSI_X3.4-1968", A::kYes}, {D::k8, false, true}},
+		{{NULL, "xterm", "ISO-8859-1", A::kYes}, {D::k8, false, true}},
+		// A terminal whose entry this machine lacks is believed.
+		{{"truecolor", "xterm-kitty", "UTF-8", A::kNoEntry}, {D::kTrueColor, true, true}},
+		// No cursor: TERM unset, empty or dumb, or an entry without cursor addressing.
+		{{NULL, NULL, NULL, A::kNoEntry}, {D::k8, false, false}},
+		{{NULL, "", "UTF-8", A::kNoEntry}, {D::k8, true, false}},
+		{{NULL, "dumb", "UTF-8", A::kNo}, {D::k8, true, false}},
+		{{NULL, "dumb", "UTF-8", A::kNoEntry}, {D::k8, true, false}},
+		{{NULL, "glass-tty", "UTF-8", A::kNo}, {D::k8, true, false}},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(caps_from(c.colorTerm, c.term, c.codeset), c.caps)
-			<< (c.colorTerm ? c.colorTerm : "-") << " " << (c.term ? c.term : "-") << " "
-			<< (c.codeset ? c.codeset : "-");
+		const TermEnvironment& e = c.environment;
+		EXPECT_EQ(caps_from(e), c.caps) << (e.colorTerm ? e.colorTerm : "-") << " "
+			<< (e.term ? e.term : "-") << " " << (e.codeset ? e.codeset : "-") << " "
+			<< (int)e.addressing;
 	}
+}
+
+// Read from the machine's terminfo and from entries compiled for the test.
+TEST(TermCapsTest, CursorAddressingComesFromTheTerminfoEntry)
+{
+	std::string directory = ::testing::TempDir() + "terminfo-XXXXXX";
+	ASSERT_NE(mkdtemp(directory.data()), nullptr);
+	ASSERT_TRUE(compile_test_terminfo(directory));
+	ScopedVariables terminfo("TERMINFO", directory.c_str());
+	const struct Case {
+		const char* term;
+		CursorAddressing addressing;
+	} cases[] = {
+		{"xterm", CursorAddressing::kYes},
+		{"xterm-256color", CursorAddressing::kYes},
+		{"linux", CursorAddressing::kYes},
+		{"screen", CursorAddressing::kYes},
+		{"tmux-256color", CursorAddressing::kYes},
+		{"vt100", CursorAddressing::kYes},
+		{"dumb", CursorAddressing::kNo},
+		{kCursorTerminal, CursorAddressing::kYes},
+		{kNoCursorTerminal, CursorAddressing::kNo},
+		{"morphodrome-test-no-such-terminal", CursorAddressing::kNoEntry},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(cursor_addressing(c.term), c.addressing) << c.term;
+
+	// detect_caps reads the same: the entry without cup leaves the cursor where it is.
+	for (const Case& c : cases) {
+		ScopedVariables term("TERM", c.term);
+		EXPECT_EQ(detect_caps().cursor, c.addressing != CursorAddressing::kNo
+			&& std::string(c.term) != "dumb") << c.term;
+	}
+	std::string command = "rm -rf '" + directory + "'";
+	ASSERT_EQ(system(command.c_str()), 0);
 }
 
 TEST(TermCapsTest, TheLocaleIsTakenFromLcAllThenLcCtypeThenLang)
