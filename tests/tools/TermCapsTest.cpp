@@ -36,19 +36,33 @@ TEST(TermCapsTest, ColourDepthCharactersAndCursorFollowTheEnvironment)
 		{{NULL, "xterm", "ISO-8859-1", A::kYes}, {D::k8, false, true}},
 		// A terminal whose entry this machine lacks is believed.
 		{{"truecolor", "xterm-kitty", "UTF-8", A::kNoEntry}, {D::kTrueColor, true, true}},
-		// No cursor: TERM unset, empty or dumb, or an entry without cursor addressing.
-		{{NULL, NULL, NULL, A::kNoEntry}, {D::k8, false, false}},
-		{{NULL, "", "UTF-8", A::kNoEntry}, {D::k8, true, false}},
-		{{NULL, "dumb", "UTF-8", A::kNo}, {D::k8, true, false}},
-		{{NULL, "dumb", "UTF-8", A::kNoEntry}, {D::k8, true, false}},
-		{{NULL, "glass-tty", "UTF-8", A::kNo}, {D::k8, true, false}},
+		// No cursor, and no colour: TERM unset, empty or dumb, or an entry without cursor
+		// addressing.
+		{{NULL, NULL, NULL, A::kNoEntry}, {D::kNone, false, false}},
+		{{NULL, "", "UTF-8", A::kNoEntry}, {D::kNone, true, false}},
+		{{"truecolor", "dumb", "UTF-8", A::kNo}, {D::kNone, true, false}},
+		{{NULL, "dumb", "UTF-8", A::kNoEntry}, {D::kNone, true, false}},
+		{{NULL, "glass-tty", "UTF-8", A::kNo}, {D::kNone, true, false}},
+		// NO_COLOR with any value but the empty one.
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes, "1"}, {D::kNone, true, true}},
+		{{NULL, "linux", "ANSI_X3.4-1968", A::kYes, "0"}, {D::kNone, false, true}},
+		{{NULL, "xterm-256color", "UTF-8", A::kYes, "no"}, {D::kNone, true, true}},
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes, ""}, {D::kTrueColor, true, true}},
 	};
 	for (const Case& c : cases) {
 		const TermEnvironment& e = c.environment;
 		EXPECT_EQ(caps_from(e), c.caps) << (e.colorTerm ? e.colorTerm : "-") << " "
 			<< (e.term ? e.term : "-") << " " << (e.codeset ? e.codeset : "-") << " "
-			<< (int)e.addressing;
+			<< (int)e.addressing << " " << (e.noColor ? e.noColor : "-");
 	}
+	// From the environment too.
+	ScopedVariables variables({{"COLORTERM", "truecolor"}, {"TERM", "xterm-256color"}});
+	for (auto [noColor, depth] : {std::pair{"1", D::kNone}, {"", D::kTrueColor},
+			{(const char*)NULL, D::kTrueColor}}) {
+		ScopedVariables variable("NO_COLOR", noColor);
+		EXPECT_EQ(detect_caps().depth, depth) << (noColor ? noColor : "unset");
+	}
+	setlocale(LC_CTYPE, "C");
 }
 
 // Read from the machine's terminfo and from entries compiled for the test.
@@ -116,6 +130,7 @@ TEST(TermPaletteTest, EachDepthGivesItsOwnKindOfColour)
 	const TermPalette trueColor(ColorDepth::kTrueColor, black, white);
 	const TermPalette xterm(ColorDepth::k256, black, white);
 	const TermPalette ansi(ColorDepth::k8, black, white);
+	const TermPalette none(ColorDepth::kNone, black, white);
 	for (int32 i = 0; i < 256; i++) {
 		const rgb_color& c = list[i];
 		EXPECT_EQ(trueColor.Color(i), ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue);
@@ -123,7 +138,10 @@ TEST(TermPaletteTest, EachDepthGivesItsOwnKindOfColour)
 		EXPECT_GE(xterm.Color(i), 16u);
 		EXPECT_LE(xterm.Color(i), 255u);
 		EXPECT_LE(ansi.Color(i), 7u);
+		// Without colour everything but the background is ink.
+		EXPECT_EQ(none.Color(i), i == black ? 0u : 1u) << i;
 	}
+	EXPECT_EQ(none.Background(), 0u);
 	const struct Case {
 		rgb_color colour;
 		uint32 xterm, ansi;

@@ -128,3 +128,47 @@ TEST_F(TermScreenTest, OnAGreyThatIsItsOwnInverseTheDigitsAreBlack)
 		EXPECT_EQ(black + grey, (int32)expected.size());
 	}
 }
+
+// NO_COLOR: the same face in the terminal's own colours, not one colour written, from the
+// first frame to the last; an empty NO_COLOR counts as none.
+TEST_F(TermScreenTest, WithNoColorTheFaceIsInkInTheTerminalsOwnColours)
+{
+	with_program_settings(fConfigDirectory, [](PrefSet* set) {
+		ASSERT_EQ(store_color_name(set, "DeepPink"), B_OK);
+	}, true);
+	ShowSecond(kSecond);
+	const FaceFrame frame = settled_frame("DeepPink", kSecond, false, kStateTime);
+	const struct Case {
+		const char* environment;
+		ColorDepth depth;
+	} cases[] = {
+		{"NO_COLOR=1 COLORTERM=truecolor TERM=xterm-256color LC_ALL=C.UTF-8", ColorDepth::kNone},
+		{"NO_COLOR=1 TERM=linux LC_ALL=C", ColorDepth::kNone},
+		{"NO_COLOR= COLORTERM=truecolor TERM=xterm-256color LC_ALL=C.UTF-8",
+			ColorDepth::kTrueColor},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.environment);
+		remove((fDirectory + "/status").c_str());
+		const std::string written = fDirectory + "/written";
+		remove(written.c_str());
+		auto session = Start(80, 24, c.environment);
+		ASSERT_TRUE(WaitUntilRunning(*session));
+		// Everything from here on; a new size makes the clock write the whole window.
+		session->Record(written);
+		session->Resize(100, 30);
+		ASSERT_TRUE(WaitForScreen(*session, 100, 30, expected_halves(frame, 100, 30,
+			c.depth)));
+		const std::string screen = session->Capture();
+		session->SendKeys({"q"});
+		EXPECT_EQ(WaitForStatus(), 0);
+		const std::string bytes = ReadFile("written");
+		EXPECT_GT(bytes.size(), 100u * 30);
+		if (c.depth == ColorDepth::kNone) {
+			EXPECT_EQ(screen.find('\x1b'), std::string::npos);
+			EXPECT_EQ(count_colour_settings(bytes), 0);
+		} else {
+			EXPECT_GT(count_colour_settings(bytes), 0);
+		}
+	}
+}

@@ -6,6 +6,10 @@ const char kUpperHalf[] = "\xE2\x96\x80";	// U+2580
 const char kLowerHalf[] = "\xE2\x96\x84";	// U+2584
 const char kFullBlock[] = "\xE2\x96\x88";	// U+2588
 
+// Without colour, by the ink in the cell: none, above, below, both.
+const char* const kInkBlocks[4] = {" ", kUpperHalf, kLowerHalf, kFullBlock};
+const char* const kInkMarks[4] = {" ", "\"", ",", "#"};
+
 void append_number(uint32 value, std::string* out)
 {
 	char digits[10];
@@ -68,7 +72,9 @@ void ScreenWriter::WriteLines(const CellGrid& grid, const TermPalette& palette,
 		fBackground.reset();
 		for (int32 column = 0; column < grid.columns; column++)
 			PutCell(grid.At(column, row), palette, out);
-		out->append("\x1b[0m\n");
+		if (fCaps.depth != ColorDepth::kNone)
+			out->append("\x1b[0m");
+		out->push_back('\n');
 	}
 	fForeground.reset();
 	fBackground.reset();
@@ -101,7 +107,12 @@ void ScreenWriter::PutCell(const Cell& cell, const TermPalette& palette, std::st
 	char text[2] = {cell.text, 0};
 	Drawing choices[2];
 	int32 count = 1;
-	if (cell.text != 0) {
+	if (fCaps.depth == ColorDepth::kNone) {
+		// The terminal's own colours: ink is its foreground, the rest its background.
+		const int32 ink = (top != palette.Background()) + 2 * (bottom != palette.Background());
+		choices[0] = {cell.text != 0 ? text : fCaps.utf8 ? kInkBlocks[ink] : kInkMarks[ink],
+			std::nullopt, std::nullopt};
+	} else if (cell.text != 0) {
 		choices[0] = {text, top, bottom};
 	} else if (top == bottom) {
 		choices[0] = {" ", std::nullopt, top};
@@ -177,6 +188,9 @@ void ScreenWriter::AppendColor(bool foreground, uint32 color, std::string* out) 
 		case ColorDepth::k8:
 			out->push_back(foreground ? '3' : '4');
 			append_number(color, out);
+			break;
+		case ColorDepth::kNone:
+			// Never asked for: cells without colour set none.
 			break;
 	}
 }

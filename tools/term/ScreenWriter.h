@@ -24,7 +24,7 @@ public:
 	void Update(const CellGrid& grid, const TermPalette& palette, std::string* out);
 
 	// The whole grid as lines of text for a file or a pipe: no cursor moves, and each line
-	// ends in a colour reset and a newline.
+	// ends in a colour reset (where there is colour) and a newline.
 	void WriteLines(const CellGrid& grid, const TermPalette& palette, std::string* out);
 
 private:

@@ -22,6 +22,9 @@ TermCaps caps_from(const TermEnvironment& environment)
 		&& (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 	caps.cursor = term != NULL && term[0] != '\0' && strcmp(term, "dumb") != 0
 		&& environment.addressing != CursorAddressing::kNo;
+	const char* noColor = environment.noColor;
+	if ((noColor != NULL && noColor[0] != '\0') || !caps.cursor)
+		caps.depth = ColorDepth::kNone;
 	return caps;
 }
 
@@ -33,6 +36,7 @@ TermCaps detect_caps()
 	environment.colorTerm = getenv("COLORTERM");
 	environment.term = getenv("TERM");
 	environment.codeset = nl_langinfo(CODESET);
+	environment.noColor = getenv("NO_COLOR");
 	if (environment.term != NULL && environment.term[0] != '\0')
 		environment.addressing = cursor_addressing(environment.term);
 	return caps_from(environment);
