@@ -87,7 +87,7 @@ TEST(ScreenWriterTest, OnlyChangedCellsAreWrittenWithTheShortestMoves)
 		const char* bytes;
 	} steps[] = {
 		// White is 231 and black 16 in the xterm cube. A solid cell is a space on its
-		// colour, or a full block on any, whichever needs fewer colour changes.
+		// colour.
 		{"one cell", {{2, 1}}, "\x1b[2;3H\x1b[48;5;231m "},
 		{"the same cell again", {{2, 1}}, ""},
 		{"back to black, and the next row's start", {{0, 2}},
@@ -107,7 +107,9 @@ TEST(ScreenWriterTest, OnlyChangedCellsAreWrittenWithTheShortestMoves)
 	}
 }
 
-TEST(ScreenWriterTest, HalfCellsTakeTheDrawingThatNeedsFewestColourChanges)
+// Never a glyph that fills a whole cell, nor the lower half block: a font's block glyph may
+// stop short of the cell's edge, and the background then shows as a seam.
+TEST(ScreenWriterTest, HalfCellsAreUpperHalfBlocksAndWholeCellsSpaces)
 {
 	const TermPalette palette(ColorDepth::k8, kBlack, kWhite);
 	const struct Case {
@@ -117,12 +119,12 @@ TEST(ScreenWriterTest, HalfCellsTakeTheDrawingThatNeedsFewestColourChanges)
 		Cell second;
 		const char* bytes;
 	} cases[] = {
-		{"upper, then lower half in the same colours", {ColorDepth::k8, true},
+		{"ink above, then ink below: both upper halves", {ColorDepth::k8, true},
 			{kWhite, kBlack, 0}, {kBlack, kWhite, 0},
-			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\xE2\x96\x84"},
-		{"a full cell after an upper half keeps the colours", {ColorDepth::k8, true},
+			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\x1b[30;47m\xE2\x96\x80"},
+		{"a cell of ink after an upper half: a space on the ink", {ColorDepth::k8, true},
 			{kWhite, kBlack, 0}, {kWhite, kWhite, 0},
-			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\xE2\x96\x88"},
+			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\x1b[47m "},
 		{"ASCII marks ink above and below on the background", {ColorDepth::k8, false},
 			{kWhite, kBlack, 0}, {kBlack, kWhite, 0},
 			"\x1b[1;1H\x1b[37;40m\",", },
@@ -228,7 +230,7 @@ TEST(ScreenWriterTest, LinesStandAloneForAFileOrAPipe)
 	std::string out;
 	writer.WriteLines(grid, palette, &out);
 	// Each line sets its colours afresh, so that any one line shows right on its own.
-	EXPECT_EQ(out, "\x1b[40m  \x1b[0m\n\x1b[40m \x1b[37m\xE2\x96\x84\x1b[0m\n");
+	EXPECT_EQ(out, "\x1b[40m  \x1b[0m\n\x1b[40m \x1b[30;47m\xE2\x96\x80\x1b[0m\n");
 }
 
 TEST(ScreenWriterTest, WithoutColourInkIsBlocksInTheTerminalsOwnColours)
