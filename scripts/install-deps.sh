@@ -16,7 +16,7 @@ packages=(
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
   dbus at-spi2-core python3-pyatspi
-  tmux tty-clock
+  tmux tty-clock libncurses-dev xterm
   libxcb1-dev libxcb-damage0-dev xtrace
   bash-completion
   libglib2.0-bin hyperfine
