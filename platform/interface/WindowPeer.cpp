@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 
 namespace BPrivate {
@@ -417,25 +416,10 @@ void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth
 
 BRect DesktopFrame(BRect frame)
 {
-	if (IsGuiThread())
-		return WorkAreaOf(frame);
-	struct Answer {
-		std::mutex lock;
-		std::condition_variable ready;
-		bool done = false;
-		BRect frame;
-	};
-	auto answer = std::make_shared<Answer>();
-	PostToGui([answer, frame] {
-		BRect area = WorkAreaOf(frame);
-		std::lock_guard<std::mutex> guard(answer->lock);
-		answer->frame = area;
-		answer->done = true;
-		answer->ready.notify_all();
-	});
-	std::unique_lock<std::mutex> guard(answer->lock);
-	answer->ready.wait(guard, [&answer] { return answer->done; });
-	return answer->frame;
+	// The main screen's size when there is no display to ask, as WorkAreaOf has it then.
+	BRect area(0, 0, 639, 479);
+	RunOnGui([&area, frame] { area = WorkAreaOf(frame); });
+	return area;
 }
 
 void WindowLink::MakeWidgetSticky()
