@@ -10,7 +10,7 @@ packages=(
   libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
   librsvg2-bin
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
