@@ -73,10 +73,15 @@ status_t BScreen::GetDesktopBackground(BRect frame, BBitmap** _bitmap) const
 	*_bitmap = NULL;
 	if (!frame.IsValid())
 		return B_BAD_VALUE;
-	status_t status = B_UNSUPPORTED;
 	BBitmap* bitmap = NULL;
-	// Without an application there is no display to read.
-	BPrivate::RunOnGui([&] { status = BPrivate::ReadDesktopBackground(frame, &bitmap); });
+	// While watched, the GUI thread keeps the picture and this thread copies it; otherwise
+	// the GUI reads it.
+	status_t status = B_NO_INIT;
+	if (BPrivate::IsGuiThread() || BPrivate::WatchingDesktopBackground())
+		status = BPrivate::ReadDesktopBackground(frame, &bitmap);
+	if (status == B_NO_INIT
+		&& !BPrivate::RunOnGui([&] { status = BPrivate::ReadDesktopBackground(frame, &bitmap); }))
+		status = B_UNSUPPORTED;
 	*_bitmap = bitmap;
 	return status;
 }
@@ -90,8 +95,12 @@ status_t BScreen::StartWatchingDesktopBackground(const BMessenger& target) const
 		if (std::find(sWatchers.begin(), sWatchers.end(), target) == sWatchers.end())
 			sWatchers.push_back(target);
 	}
-	status_t status = B_UNSUPPORTED;
-	BPrivate::RunOnGui([&status] { status = BPrivate::WatchDesktopBackground(tell_watchers); });
+	status_t status = B_OK;
+	if (!BPrivate::WatchingDesktopBackground()
+		&& !BPrivate::RunOnGui([&status] {
+			status = BPrivate::WatchDesktopBackground(tell_watchers);
+		}))
+		status = B_UNSUPPORTED;
 	if (status != B_OK)
 		StopWatchingDesktopBackground(target);
 	return status;

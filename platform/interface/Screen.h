@@ -39,11 +39,14 @@ public:
 	// smaller than the screen repeats from the screen's left-top, as X shows it. Fails with
 	// B_NAME_NOT_FOUND when no picture is set (or the one named is gone), B_UNSUPPORTED
 	// without X11 or for pixels of a depth the screen has no colour visual for, B_BAD_VALUE
-	// for an invalid frame. Any thread (the GUI reads it), but not one that the GUI waits
-	// for. On a scaled screen every pixel is read at the scaled place, none blended.
+	// for an invalid frame. While someone watches, any thread gets at once the picture as
+	// of the last change told to the watchers; otherwise the GUI thread reads it, and other
+	// threads wait for that (so not from a thread that the GUI waits for). On a scaled
+	// screen every pixel is read at the scaled place, none blended.
 	status_t GetDesktopBackground(BRect frame, BBitmap** _bitmap) const;
 	// target gets B_DESKTOP_BACKGROUND_CHANGED each time another picture is set or it is
-	// taken away, until it stops watching or is gone. Any thread.
+	// taken away, until it stops watching or is gone. Any thread: the first watch waits for
+	// the GUI thread to start watching, so not from a thread that the GUI waits for.
 	status_t StartWatchingDesktopBackground(const BMessenger& target) const;
 	void StopWatchingDesktopBackground(const BMessenger& target) const;
 };

@@ -1,8 +1,10 @@
 // The desktop's background picture on X11: the pixmap that wallpaper setters publish on the
 // root window (_XROOTPMAP_ID, or the older ESETROOT_PMAP_ID), read through Qt's own
-// connection, and the root's property changes that say another one was set. A setter frees
-// the pixmap it replaces, at any time: every request that names it takes its error in the
-// reply, so none reaches Qt's event loop.
+// connection on the GUI thread, and the root's property changes that say another one was
+// set. The GUI thread keeps a copy of what it read last, which other threads crop without
+// waiting for it: a window's thread may ask while drawing, when the GUI may be waiting for
+// that window's pixels. A setter frees the pixmap it replaces, at any time: every request
+// that names it takes its error in the reply, so none reaches Qt's event loop.
 #include "DesktopBackgroundPrivate.h"
 #include "GuiHandOff.h"
 #include "WindowPrivate.h"
@@ -23,6 +25,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace BPrivate {
@@ -182,11 +186,63 @@ int32_t Wrap(int64_t value, int32_t size)
 	return (int32_t)(wrapped < 0 ? wrapped + size : wrapped);
 }
 
-// The changes of the root's picture properties, for as long as Qt's application lasts.
+// What the GUI thread read: the whole pixmap, or why there is none, with the screens' places
+// and scales of that moment (Qt's coordinates are X's times the scale).
+struct Picture {
+	struct Screen {
+		QRect geometry;
+		double scale;
+	};
+
+	status_t status = B_NAME_NOT_FOUND;
+	Pixels pixels;
+	std::vector<Screen> screens;
+};
+
+// GUI thread.
+std::shared_ptr<const Picture> ReadPicture(xcb_connection_t* c)
+{
+	auto picture = std::make_shared<Picture>();
+	for (QScreen* screen : QGuiApplication::screens())
+		picture->screens.push_back(Picture::Screen{screen->geometry(), screen->devicePixelRatio()});
+	const xcb_screen_t* screen = RootScreen(c);
+	xcb_pixmap_t pixmap = PublishedPixmap(c, screen->root);
+	if (pixmap == XCB_NONE)
+		return picture;
+	xcb_generic_error_t* error = NULL;
+	xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c,
+		xcb_get_geometry(c, pixmap), &error);
+	free(error);
+	if (geometry == NULL)
+		return picture;
+	Pixels& pixels = picture->pixels;
+	pixels.width = geometry->width;
+	pixels.height = geometry->height;
+	const uint8_t depth = geometry->depth;
+	free(geometry);
+	PixelLayout layout;
+	if (pixels.width == 0 || pixels.height == 0
+		|| (int64_t)pixels.width * pixels.height > kMostPixels
+		|| !LayoutOf(c, screen, depth, &layout)) {
+		picture->status = B_UNSUPPORTED;
+		return picture;
+	}
+	picture->status = ReadPixels(c, pixmap, layout, &pixels);
+	if (picture->status != B_OK)
+		pixels.rows.clear();
+	return picture;
+}
+
+std::mutex sPictureLock;
+// Under sPictureLock: the picture while a watch keeps it current, else NULL.
+std::shared_ptr<const Picture> sPicture;
+
+// The changes of the root's picture properties, for as long as Qt's application lasts: the
+// picture is read again, then the watchers are told.
 class PictureWatch : public QObject, public QAbstractNativeEventFilter {
 public:
 	PictureWatch(xcb_connection_t* c, void (*changed)())
-		: QObject(QCoreApplication::instance()), fChanged(changed),
+		: QObject(QCoreApplication::instance()), fConnection(c), fChanged(changed),
 		  fRoot(RootScreen(c)->root), fPending(false)
 	{
 		for (int i = 0; i < 2; i++)
@@ -204,6 +260,19 @@ public:
 		QCoreApplication::instance()->installNativeEventFilter(this);
 	}
 
+	~PictureWatch() override
+	{
+		std::lock_guard<std::mutex> guard(sPictureLock);
+		sPicture = nullptr;
+	}
+
+	void Refresh()
+	{
+		std::shared_ptr<const Picture> picture = ReadPicture(fConnection);
+		std::lock_guard<std::mutex> guard(sPictureLock);
+		sPicture = std::move(picture);
+	}
+
 	bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
 	{
 		if (type != "xcb_generic_event_t")
@@ -215,22 +284,24 @@ public:
 		if (notify->window != fRoot
 			|| (notify->atom != fAtoms[0] && notify->atom != fAtoms[1]))
 			return false;
-		// A setter changes both properties at once: one report, once Qt has handled the
+		// A setter changes both properties at once: one reading, once Qt has handled the
 		// events that came with them.
 		if (!fPending) {
 			fPending = true;
 			QPointer<PictureWatch> self(this);
 			PostToGui([self] {
-				if (self) {
-					self->fPending = false;
-					self->fChanged();
-				}
+				if (!self)
+					return;
+				self->fPending = false;
+				self->Refresh();
+				self->fChanged();
 			});
 		}
 		return false;
 	}
 
 private:
+	xcb_connection_t* fConnection;
 	void (*fChanged)();
 	xcb_window_t fRoot;
 	xcb_atom_t fAtoms[2];
@@ -243,67 +314,55 @@ QPointer<PictureWatch> sWatch;
 
 status_t ReadDesktopBackground(BRect frame, BBitmap** bitmap)
 {
-	xcb_connection_t* c = X11Connection();
-	if (c == nullptr)
-		return B_UNSUPPORTED;
 	const int32_t width = frame.IntegerWidth() + 1;
 	const int32_t height = frame.IntegerHeight() + 1;
 	if (width <= 0 || height <= 0 || (int64_t)width * height > kMostPixels)
 		return B_BAD_VALUE;
-	const xcb_screen_t* screen = RootScreen(c);
-	xcb_pixmap_t pixmap = PublishedPixmap(c, screen->root);
-	if (pixmap == XCB_NONE)
-		return B_NAME_NOT_FOUND;
-	xcb_generic_error_t* error = NULL;
-	xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c,
-		xcb_get_geometry(c, pixmap), &error);
-	free(error);
-	if (geometry == NULL)
-		return B_NAME_NOT_FOUND;
-	const int32_t pixmapWidth = geometry->width;
-	const int32_t pixmapHeight = geometry->height;
-	const uint8_t depth = geometry->depth;
-	free(geometry);
-	PixelLayout layout;
-	if (pixmapWidth == 0 || pixmapHeight == 0 || !LayoutOf(c, screen, depth, &layout))
-		return B_UNSUPPORTED;
+	std::shared_ptr<const Picture> picture;
+	if (IsGuiThread()) {
+		xcb_connection_t* c = X11Connection();
+		if (c == nullptr)
+			return B_UNSUPPORTED;
+		if (sWatch)
+			sWatch->Refresh();
+		else
+			picture = ReadPicture(c);
+	}
+	if (picture == nullptr) {
+		std::lock_guard<std::mutex> guard(sPictureLock);
+		picture = sPicture;
+	}
+	if (picture == nullptr)
+		return B_NO_INIT;
+	if (picture->status != B_OK)
+		return picture->status;
 
-	// X's pixels are Qt's times the screen's scale.
+	// X's pixels under the frame, at the scale of the screen that holds its left-top.
 	const int32_t frameLeft = RoundToPixel(frame.left);
 	const int32_t frameTop = RoundToPixel(frame.top);
-	QScreen* at = QGuiApplication::screenAt(QPoint(frameLeft, frameTop));
-	const double scale = at != nullptr ? at->devicePixelRatio() : 1.0;
+	double scale = 1.0;
+	for (const Picture::Screen& screen : picture->screens) {
+		if (screen.geometry.contains(frameLeft, frameTop)) {
+			scale = screen.scale;
+			break;
+		}
+	}
 	auto native = [scale](int32_t value) { return (int64_t)std::floor(value * scale); };
-	const int64_t left = native(frameLeft);
-	const int64_t top = native(frameTop);
-	const int64_t right = native(frameLeft + width - 1);
-	const int64_t bottom = native(frameTop + height - 1);
-
-	// Only the part under the frame, unless the frame reaches past the pixmap, whose
-	// copies then lie side by side.
-	Pixels pixels;
-	const bool inside = left >= 0 && top >= 0 && right < pixmapWidth && bottom < pixmapHeight;
-	pixels.left = inside ? (int32_t)left : 0;
-	pixels.top = inside ? (int32_t)top : 0;
-	pixels.width = inside ? (int32_t)(right - left + 1) : pixmapWidth;
-	pixels.height = inside ? (int32_t)(bottom - top + 1) : pixmapHeight;
-	status_t status = ReadPixels(c, pixmap, layout, &pixels);
-	if (status != B_OK)
-		return status;
-
-	auto* picture = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
-	if (picture->InitCheck() != B_OK) {
-		delete picture;
+	const Pixels& pixels = picture->pixels;
+	auto* result = new BBitmap(BRect(0, 0, width - 1, height - 1), B_RGB32);
+	if (result->InitCheck() != B_OK) {
+		delete result;
 		return B_NO_MEMORY;
 	}
+	// A frame reaching past the pixmap shows its copies side by side.
 	for (int32_t y = 0; y < height; y++) {
-		int32_t fromY = Wrap(native(frameTop + y), pixmapHeight);
-		uint32_t* out = (uint32_t*)((uint8*)picture->Bits()
-			+ (ptrdiff_t)y * picture->BytesPerRow());
+		int32_t fromY = Wrap(native(frameTop + y), pixels.height);
+		uint32_t* out = (uint32_t*)((uint8*)result->Bits()
+			+ (ptrdiff_t)y * result->BytesPerRow());
 		for (int32_t x = 0; x < width; x++)
-			out[x] = pixels.At(Wrap(native(frameLeft + x), pixmapWidth), fromY);
+			out[x] = pixels.At(Wrap(native(frameLeft + x), pixels.width), fromY);
 	}
-	*bitmap = picture;
+	*bitmap = result;
 	return B_OK;
 }
 
@@ -312,9 +371,17 @@ status_t WatchDesktopBackground(void (*changed)())
 	xcb_connection_t* c = X11Connection();
 	if (c == nullptr)
 		return B_UNSUPPORTED;
-	if (!sWatch)
+	if (!sWatch) {
 		sWatch = new PictureWatch(c, changed);
+		sWatch->Refresh();
+	}
 	return B_OK;
+}
+
+bool WatchingDesktopBackground()
+{
+	std::lock_guard<std::mutex> guard(sPictureLock);
+	return sPicture != nullptr;
 }
 
 #else
@@ -327,6 +394,11 @@ status_t ReadDesktopBackground(BRect, BBitmap**)
 status_t WatchDesktopBackground(void (*)())
 {
 	return B_UNSUPPORTED;
+}
+
+bool WatchingDesktopBackground()
+{
+	return false;
 }
 
 #endif

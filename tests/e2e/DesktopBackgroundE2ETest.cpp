@@ -340,8 +340,8 @@ TEST_F(DesktopBackgroundE2ETest, ReadsEachDepthTheScreenShowsAndNothingElse)
 	EXPECT_EQ(errors.Count(), 0);
 }
 
-// A looper's thread reads through the GUI thread, which keeps running meanwhile.
-TEST_F(DesktopBackgroundE2ETest, ReadsFromAnotherThread)
+// Unwatched, a looper's thread reads through the GUI thread, which keeps running meanwhile.
+TEST_F(DesktopBackgroundE2ETest, ReadsFromAnotherThreadThroughTheGui)
 {
 	ASSERT_TRUE(SetWallpaper({"-solid", "#3366cc"}));
 	std::atomic<bool> done{false};
@@ -357,6 +357,40 @@ TEST_F(DesktopBackgroundE2ETest, ReadsFromAnotherThread)
 	ASSERT_EQ(status, B_OK);
 	EXPECT_EQ(PixelOf(picture.get(), 0, 0), RgbOf(0x3366cc));
 	EXPECT_EQ(PixelOf(picture.get(), 199, 99), RgbOf(0x3366cc));
+}
+
+// Watched, another thread gets the picture of the change its watcher was told of at once,
+// while the GUI thread does nothing: as a window's thread may ask while it draws, when the
+// GUI may be waiting for that window's pixels.
+TEST_F(DesktopBackgroundE2ETest, AWatchedPictureIsReadWithoutWaitingForTheGui)
+{
+	auto* watcher = new Watcher;
+	watcher->Run();
+	ASSERT_EQ(BScreen().StartWatchingDesktopBackground(BMessenger(watcher)), B_OK);
+	for (const char* colour : {"#3366cc", "#cc9933"}) {
+		SCOPED_TRACE(colour);
+		int before = watcher->changes.load();
+		ASSERT_TRUE(SetWallpaper({"-solid", colour}));
+		ASSERT_TRUE(WaitFor([&] { return watcher->changes.load() > before; }));
+		std::atomic<bool> done{false};
+		status_t status = B_ERROR;
+		BBitmap* bitmap = NULL;
+		std::thread reader([&] {
+			status = BScreen().GetDesktopBackground(BRect(500, 400, 699, 499), &bitmap);
+			done = true;
+		});
+		// This thread, the GUI's, runs no events meanwhile.
+		bool alone = PollUntil([&] { return done.load(); });
+		WaitFor([&] { return done.load(); });
+		reader.join();
+		std::unique_ptr<BBitmap> picture(bitmap);
+		EXPECT_TRUE(alone);
+		ASSERT_EQ(status, B_OK);
+		EXPECT_EQ(PixelOf(picture.get(), 0, 0), RgbOf(strtoul(colour + 1, NULL, 16)));
+	}
+	BScreen().StopWatchingDesktopBackground(BMessenger(watcher));
+	watcher->Lock();
+	watcher->Quit();
 }
 
 // Watchers hear of each new picture and of its removal, until they stop watching; a
