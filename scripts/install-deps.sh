@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
-  librsvg2-bin
+  librsvg2-bin faketime
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
   dbus at-spi2-core python3-pyatspi
