@@ -36,10 +36,10 @@ namespace BPrivate {
 namespace {
 
 const char* const kPictureAtoms[] = {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"};
-// The most pixels read by one request: a setter's pixmap can be larger than any screen.
+// The most bytes read by one request: a setter's pixmap can be larger than any screen.
 constexpr uint32_t kBandBytes = 8u << 20;
-// A larger frame is refused rather than allocated.
-constexpr int64_t kMostPixels = (int64_t)1 << 28;
+// A larger pixmap or frame is refused rather than allocated.
+constexpr int64_t kMostPixels = (int64_t)1 << 26;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
@@ -127,15 +127,12 @@ uint8 Channel(uint32_t pixel, uint32_t mask)
 	return (uint8)(value * 255 / ((1u << bits) - 1));
 }
 
-// The pixels of a rectangle of the pixmap, as 0xAARRGGBB rows of its width.
+// A pixmap's pixels, as 0xAARRGGBB rows.
 struct Pixels {
-	int32_t left = 0, top = 0, width = 0, height = 0;
+	int32_t width = 0, height = 0;
 	std::vector<uint32_t> rows;
 
-	uint32_t At(int32_t x, int32_t y) const
-	{
-		return rows[(size_t)(y - top) * width + (x - left)];
-	}
+	uint32_t At(int32_t x, int32_t y) const { return rows[(size_t)y * width + x]; }
 };
 
 status_t ReadPixels(xcb_connection_t* c, xcb_pixmap_t pixmap, const PixelLayout& layout,
@@ -150,8 +147,8 @@ status_t ReadPixels(xcb_connection_t* c, xcb_pixmap_t pixmap, const PixelLayout&
 		int32_t rows = std::min(band, pixels->height - y);
 		xcb_generic_error_t* error = NULL;
 		xcb_get_image_reply_t* image = xcb_get_image_reply(c, xcb_get_image(c,
-			XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, (int16_t)pixels->left,
-			(int16_t)(pixels->top + y), (uint16_t)pixels->width, (uint16_t)rows, ~0u),
+			XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, (int16_t)y, (uint16_t)pixels->width,
+			(uint16_t)rows, ~0u),
 			&error);
 		free(error);
 		if (image == NULL)
