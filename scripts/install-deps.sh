@@ -10,9 +10,9 @@ packages=(
   libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
   sway grim wtype
-  librsvg2-bin
+  librsvg2-bin faketime
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
   dbus at-spi2-core python3-pyatspi

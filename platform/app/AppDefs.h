@@ -23,7 +23,10 @@ enum {
 	B_ARCHIVED_OBJECT = 'ARCV',
 	B_NO_REPLY = 'NONE',
 	B_REPLY = 'RPLY',
-	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT'
+	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT',
+	// This system's own: to a watcher of the desktop's background (BScreen), when another
+	// picture is set or the picture is taken away.
+	B_DESKTOP_BACKGROUND_CHANGED = '_DBC'
 };
 
 #endif

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 
 namespace BPrivate {
@@ -424,43 +423,20 @@ void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth
 	});
 }
 
-namespace {
-
-// What ask gives on the GUI thread, for any thread.
-template <typename T>
-T AskGui(const std::function<T()>& ask)
-{
-	if (IsGuiThread())
-		return ask();
-	struct Answer {
-		std::mutex lock;
-		std::condition_variable ready;
-		bool done = false;
-		T value;
-	};
-	auto answer = std::make_shared<Answer>();
-	PostToGui([answer, ask] {
-		T value = ask();
-		std::lock_guard<std::mutex> guard(answer->lock);
-		answer->value = std::move(value);
-		answer->done = true;
-		answer->ready.notify_all();
-	});
-	std::unique_lock<std::mutex> guard(answer->lock);
-	answer->ready.wait(guard, [&answer] { return answer->done; });
-	return answer->value;
-}
-
-}  // namespace
-
 BRect DesktopFrame(BRect frame)
 {
-	return AskGui<BRect>([frame] { return WorkAreaOf(frame); });
+	// The main screen's size when there is no display to ask, as WorkAreaOf has it then.
+	BRect area(0, 0, 639, 479);
+	RunOnGui([&area, frame] { area = WorkAreaOf(frame); });
+	return area;
 }
 
 std::vector<BRect> ScreenWorkAreas()
 {
-	return AskGui<std::vector<BRect>>(WorkAreas);
+	// None when there is no display to ask: the frame is then taken as it stands.
+	std::vector<BRect> areas;
+	RunOnGui([&areas] { areas = WorkAreas(); });
+	return areas;
 }
 
 void WindowLink::MakeWidgetSticky()

@@ -1,7 +1,7 @@
 /* The shelf's window: replicants dropped on it are rebuilt and shown wholly inside it, and
    stored so that the next run shows them again. A replicant's dragger moves it within the
    shelf, and its menu takes it off. The window keeps its own frame between runs, or covers
-   the desktop's work area, following it as it changes. */
+   the desktop's work area, following it as it changes, over the wallpaper. */
 #ifndef SHELF_WINDOW_H
 #define SHELF_WINDOW_H
 
@@ -25,6 +25,7 @@ public:
 	int32 CountReplicants() const { return (int32)fReplicants.size(); }
 
 	virtual void MessageReceived(BMessage* message);
+	virtual void FrameMoved(BPoint newPosition);
 	virtual void FrameResized(float width, float height);
 	virtual bool QuitRequested();
 
