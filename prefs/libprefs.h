@@ -13,10 +13,16 @@
 ** completed save it holds exactly these 4 + N bytes. Bytes after them, which earlier builds
 ** left from a longer content, are ignored.
 **
-** Saves are whole or absent. A save first writes a copy of the new content past both the old
-** and the new end of the file, with a checksummed trailer at the very end, then rewrites the
-** head in place and cuts the copy away; a load that finds a complete copy uses it (and, when
-** it may write, finishes the save). The file keeps its inode, owner, mode and links. By
+** Saves are whole or absent. A save first writes a copy of the new content past the old end
+** of the file, the end its size field names and the new end, with a checksummed trailer at
+** the very end, then rewrites the head in place and cuts the copy away; a load that finds a
+** complete copy uses it (and, when it holds the set's lock, finishes the save). A copy only
+** counts when it lies wholly past the end that the head's size field names and holds a
+** message: a completed save leaves nothing past that end, so no value, whatever its bytes,
+** can pass for an unfinished save, and a copy that is no message is ignored, never written.
+** Only bytes past that end that another writer left (an add-on, or a build that did not cut
+** its files) could still end in something a load takes for a copy. The file keeps its inode,
+** owner, mode and links. By
 ** default a save also waits until its content is on the disk, so that a save that returned
 ** B_OK survives a power loss; with the environment variable "PREFS_SYNC" set to 0 when
 ** PREFInit runs, saves return without waiting: they stay whole when the process dies, but a
