@@ -183,6 +183,9 @@ _PREFSetIterator::AddItems(BDirectory& directory, const char* basePath, int& roo
 	while (directory.GetNextEntry(&entry, false) == B_OK) {
 		BPath path;
 		if (entry.IsFile()) {
+			char fileName[B_FILE_NAME_LENGTH];
+			if (entry.GetName(fileName) != B_OK || is_lock_file_name(fileName))
+				continue;
 			if (entry.GetPath(&path) != B_OK)
 				continue;
 			// Names relative to the base, as PREFLoadSet takes them.

@@ -36,10 +36,18 @@ struct PrefSet {
 	thread_id listenThread;
 	sem_id listenSem;
 	std::atomic<int32> listening;
+	// The registry's hold on the record, and one for each call that waits for the set's
+	// lock without the registry lock: the last to let go frees the record.
+	std::atomic<int32> holds;
+	// Set by destroy_set, under both locks: a call that waited finds its set gone.
+	std::atomic<bool> destroyed;
 };
 
 struct PrefTransaction {
 	int fd;
+	// The set's lock file, held locked; -1 for a transaction of a process that may not take
+	// the lock (and so may not write the set), which excludes no one.
+	int lockFd;
 	int32 refCount;
 	PrefSet* set;
 };
@@ -85,8 +93,28 @@ trans_sem()
 	return __atomic_load_n(&gTransSem, __ATOMIC_RELAXED);
 }
 
-// Called with gPrefsSem held.
+// Called with gPrefsSem held. The record itself goes once no call holds it any more.
 void destroy_set(PrefSet* set);
+// Frees a set record once the registry and every waiting call have let go of it.
+void release_set(PrefSet* set);
+
+// Keeps a set record while a call waits for its lock without the registry lock; the call
+// learns from the record's destroyed flag whether its set went meanwhile.
+class SetHold {
+public:
+	explicit SetHold(PrefSet* set) : fSet(set) { fSet->holds.fetch_add(1); }
+	~SetHold() { release_set(fSet); }
+	SetHold(const SetHold&) = delete;
+	SetHold& operator=(const SetHold&) = delete;
+
+private:
+	PrefSet* fSet;
+};
+
+// Whether a call that waited for its set's lock finds the set gone, with the registry lock
+// taken after the wait: destroyed meanwhile, or the store itself gone. Its transaction is
+// then closed already.
+bool set_is_gone(const RegistryLock& lock, const PrefSet* set);
 // Deletes both locks, the held registry lock with them; the store is uninitialised
 // afterwards.
 void delete_store_locks(RegistryLock& lock);
@@ -103,25 +131,51 @@ status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size, size_t* commonRootLength = NULL);
 // Whether opening a set's file for a transaction makes it when it is missing.
 enum file_creation { kCreateMissingFile, kOnlyExistingFile };
-// PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set, on
-// entry or while waiting for the file lock, is joined whatever *transaction held: the
-// store's own reload and save use this so that they never wait on a lock held by a
-// transaction of this process. With kOnlyExistingFile a missing file gives
-// B_ENTRY_NOT_FOUND.
+// PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set on
+// entry is joined whatever *transaction held: the store's own reload and save use this so
+// that they never wait on a lock held by a transaction of this process. With
+// kOnlyExistingFile a missing file gives B_ENTRY_NOT_FOUND. Never called with the
+// registry lock held, as it may wait; PREF_ERR_NO_LOCK when the set was destroyed while it
+// waited.
 status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded,
 	file_creation creation = kCreateMissingFile);
-// Steps of taking a set file's lock.
+// Steps of taking a set's lock.
 enum lock_step {
-	kLockOpened,	// the file is open, not yet locked
-	kLockBusy,		// another opening holds the lock: about to pause and try again
-	kLockStale		// locked, but the path names no longer this file: starting again
+	kLockOpened,	// the set file is open, its lock not yet taken
+	kLockBusy,		// another opening holds the lock: about to wait for it
+	kLockStale		// locked, but the paths name no longer these files: starting again
 };
 // When set, called on the thread taking the lock at each of its steps (with a null set for
 // a file that PREFRemoveApp waits for): tests use it to see, and to order, the races of
 // taking it.
 extern std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook;
-// Waits, without limit, until the lock of the file open at fd is taken.
+// Waits, without limit and in turn with other waiters, until the lock of the file open at
+// fd is taken.
 status_t wait_for_file_lock(int fd);
+
+// A set's lock lives in a file of its own beside the set file, named after it, which only
+// those who may write the set can open: a process that may only read the set can never hold
+// the lock, and so never makes a writer wait.
+const size_t kLockNameSize = 256;
+// The lock file's name for a set file's name (the last part of its path); false when it
+// would be too long for a file name.
+bool lock_file_name(const char* setName, char* buffer, size_t size);
+bool is_lock_file_name(const char* name);
+// The set file's name that a lock file's name is made from; false for other names.
+bool set_name_of_lock(const char* lockName, char* buffer, size_t size);
+// Opens the lock of the set whose file is open at setFd. B_OK with *lockFd -1 when this
+// process may not open it: it may only read the set (or the lock file does not let it in
+// yet), and takes no lock. A writer makes a missing lock file. In the common tree the lock
+// file must be a regular file with no other name and, in a sticky directory, root's or the
+// caller's (B_NOT_ALLOWED).
+status_t open_set_lock(const PrefSet* set, int setFd, int* lockFd);
+// Whether the lock file that the set's path leads to is still the one open at lockFd.
+bool lock_names_file(const PrefSet* set, int lockFd);
+// Removes the set's lock file, if any.
+void remove_set_lock(const PrefSet* set);
+// Opens the directory that holds the set's file (through the walk of the common tree for a
+// common set) and points *name at the file's name within the set's path.
+status_t open_set_directory(const PrefSet* set, int* directory, const char** name);
 
 // Opens the set's file for a transaction: read-write, created if missing (unless told
 // not to), or read-only when it may not be written. Refuses anything but a regular file
@@ -134,6 +188,9 @@ bool path_names_file(const PrefSet* set, int fd);
 // Whether no other user could replace the entries of a common tree's directory: it is
 // owned by root or by the caller, and not writable by group or others unless sticky.
 bool directory_is_trusted(const struct stat& info);
+// Whether a file of a common tree's directory counts as the store's: in a sticky directory,
+// where anyone may have made it, only root's and the caller's do.
+bool entry_owner_is_trusted(const struct stat& directory, const struct stat& entry);
 // Opens the directory 'relative' (its first 'length' bytes, parts separated by '/') below
 // the common settings directory 'root', one part at a time, following no link and passing
 // only trusted directories; missing ones are made when 'create'. B_OK with *fd.

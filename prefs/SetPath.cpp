@@ -85,7 +85,9 @@ make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t si
 {
 	if (app == NULL || name == NULL || buffer == NULL || size == 0)
 		return B_BAD_VALUE;
-	if (climbs_out(name))
+	// A name whose file would be another set's lock file is no set's.
+	const char* last = strrchr(name, '/');
+	if (climbs_out(name) || is_lock_file_name(last != NULL ? last + 1 : name))
 		return B_BAD_VALUE;
 
 	BPath directory;

@@ -1,4 +1,5 @@
-// Transactions: a set's file opened and locked against every other opening of it.
+// Transactions: a set's file opened, and its lock taken against every other opening of the
+// lock, in this process or another.
 #include "PrefsPrivate.h"
 #include "LibprefsBinding.h"
 
@@ -9,6 +10,8 @@
 #include <new>
 #include <unistd.h>
 
+std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook{NULL};
+
 namespace {
 
 // Threads and processes that collide draw different pauses: 10 to 75.5 milliseconds.
@@ -16,6 +19,25 @@ void
 back_off()
 {
 	snooze((rand() & 0x7fff) + (find_thread(NULL) & 0x7fff) + 10000);
+}
+
+void
+report_step(PrefSet* set, lock_step step)
+{
+	if (void (*hook)(PrefSet*, lock_step) = gLockHook.load(std::memory_order_relaxed))
+		hook(set, step);
+}
+
+// Takes the lock of the file open at fd: at once when it is free, else queued behind those
+// who wait for it already.
+status_t
+take_lock(PrefSet* set, int fd)
+{
+	status_t status = _klock_node_(fd);
+	if (status != B_BUSY && status != B_INTERRUPTED)
+		return status;
+	report_step(set, kLockBusy);
+	return lock_node_waiting(fd);
 }
 
 // Joins the set's recorded transaction when 'join' accepts it; gTransSem is held.
@@ -31,19 +53,49 @@ join_recorded(PrefSet* set, PrefTransaction* held, bool joinRecorded,
 	return true;
 }
 
-}	// namespace
-
-
-std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook{NULL};
-
-
-namespace {
-
 void
-report_step(PrefSet* set, lock_step step)
+close_files(int fd, int lockFd)
 {
-	if (void (*hook)(PrefSet*, lock_step) = gLockHook.load(std::memory_order_relaxed))
-		hook(set, step);
+	close(fd);
+	if (lockFd >= 0)
+		close(lockFd);
+}
+
+// Opens the set's file and takes its lock (none for a process that may only read it), on
+// the files the set's paths name once the lock is taken.
+status_t
+open_and_lock(PrefSet* set, file_creation creation, int* fd, int* lockFd)
+{
+	while (true) {
+		status_t status = open_set_file(set, creation, fd);
+		if (status == B_INTERRUPTED)
+			continue;
+		if (status == B_BUSY) {
+			back_off();
+			continue;
+		}
+		if (status != B_OK)
+			return status;
+		report_step(set, kLockOpened);
+		status = open_set_lock(set, *fd, lockFd);
+		if (status != B_OK) {
+			close(*fd);
+			return status;
+		}
+		if (*lockFd < 0)
+			return B_OK;
+		status = take_lock(set, *lockFd);
+		if (status != B_OK) {
+			close_files(*fd, *lockFd);
+			return status;
+		}
+		// A removal may have taken either file away while we waited, and another opening
+		// made new ones: a lock on the old ones would guard nothing that others open.
+		if (lock_names_file(set, *lockFd) && path_names_file(set, *fd))
+			return B_OK;
+		close_files(*fd, *lockFd);
+		report_step(set, kLockStale);
+	}
 }
 
 }	// namespace
@@ -52,13 +104,7 @@ report_step(PrefSet* set, lock_step step)
 status_t
 wait_for_file_lock(int fd)
 {
-	while (true) {
-		status_t status = _klock_node_(fd);
-		if (status != B_BUSY && status != B_INTERRUPTED)
-			return status;
-		report_step(NULL, kLockBusy);
-		back_off();
-	}
+	return take_lock(NULL, fd);
 }
 
 
@@ -79,54 +125,43 @@ begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded
 	if (joined)
 		return B_OK;
 
+	// The set may be destroyed while we wait: the record stays until we let go of it.
+	SetHold hold(set);
 	int fd;
-	while (true) {
-		// A transaction of this process recorded meanwhile holds the lock we wait for;
-		// waiting on would never end when its holder waits for a lock we hold.
-		if (joinRecorded) {
-			if (acquire_sem(trans_sem()) != B_OK)
-				return PREF_ERR_NO_LOCK;
-			joined = join_recorded(set, held, joinRecorded, transaction);
-			release_sem(trans_sem());
-			if (joined)
-				return B_OK;
-		}
-
-		status_t status = open_set_file(set, creation, &fd);
-		if (status == B_INTERRUPTED)
-			continue;
-		if (status != B_OK && status != B_BUSY)
-			return status;
-		if (status == B_OK) {
-			report_step(set, kLockOpened);
-			if (_klock_node_(fd) == B_OK) {
-				// The file may have been removed, or replaced, between our open and our
-				// lock: a lock on it would guard nothing that others open.
-				if (path_names_file(set, fd))
-					break;
-				close(fd);
-				report_step(set, kLockStale);
-				continue;
-			}
-			close(fd);
-		}
-		report_step(set, kLockBusy);
-		back_off();
-	}
+	int lockFd;
+	status_t status = open_and_lock(set, creation, &fd, &lockFd);
+	if (status != B_OK)
+		return status;
 
 	PrefTransaction* record = new (std::nothrow) PrefTransaction();
 	if (record == NULL) {
-		close(fd);
+		close_files(fd, lockFd);
 		return B_NO_MEMORY;
 	}
 	record->fd = fd;
+	record->lockFd = lockFd;
 	record->refCount = 1;
 	record->set = set;
 
 	if (acquire_sem(trans_sem()) != B_OK) {
-		close(fd);
+		close_files(fd, lockFd);
 		delete record;
 		return PREF_ERR_NO_LOCK;
+	}
+	if (set->destroyed.load()) {
+		release_sem(trans_sem());
+		close_files(fd, lockFd);
+		delete record;
+		return PREF_ERR_NO_LOCK;
+	}
+	// Transactions that take no lock exclude nothing, so that two threads may have opened
+	// one each: the one recorded first is shared.
+	if (set->transaction != NULL && (joinRecorded || lockFd < 0)) {
+		join_recorded(set, set->transaction, true, transaction);
+		release_sem(trans_sem());
+		close_files(fd, lockFd);
+		delete record;
+		return B_OK;
 	}
 	set->transaction = record;
 	*transaction = record;
@@ -155,8 +190,9 @@ PREFEndTransaction(PrefTransaction* transaction)
 		return PREF_ERR_NO_LOCK;
 
 	if (transaction->refCount-- == 1) {
-		close(transaction->fd);
-		transaction->set->transaction = NULL;
+		close_files(transaction->fd, transaction->lockFd);
+		if (transaction->set->transaction == transaction)
+			transaction->set->transaction = NULL;
 		delete transaction;
 	}
 

@@ -249,12 +249,28 @@ TEST_F(CommonTreeTest, SharedSetsLoadForEveryUserAndSaveForTheirWriters)
 		uid_t uid;
 		gid_t gid;
 		status_t save;
+		// The administrator uses the set once before this case, as the README says: its
+		// lock file then takes the set file's group and mode.
+		bool adminUsedItFirst;
 	} cases[] = {
-		{"a user outside the group", kAttacker, kAttacker, B_PERMISSION_DENIED},
-		{"a member of the group", kVictim, kSharingGroup, B_OK},
+		{"a member before the administrator used the set again", kVictim, kSharingGroup,
+			B_PERMISSION_DENIED, false},
+		{"a user outside the group", kAttacker, kAttacker, B_PERMISSION_DENIED, true},
+		{"a member of the group", kVictim, kSharingGroup, B_OK, true},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
+		if (test.adminUsedItFirst) {
+			ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+			ASSERT_EQ(PREFLoadSet(app, "shared", false, &set), B_OK);
+			ASSERT_EQ(PREFShutdown(app), B_OK);
+			struct stat lock;
+			ASSERT_EQ(stat(lock_path(path).c_str(), &lock), 0);
+			EXPECT_EQ(lock.st_uid, 0u);
+			EXPECT_EQ(lock.st_gid, kSharingGroup);
+			EXPECT_EQ(lock.st_mode & 07777, 0660u);
+		}
+		EXPECT_EQ(read_bytes(path), before);
 		ChildProcess user([&] {
 			int failures = 0;
 			CHILD_CHECK(become_user(test.uid, test.gid));

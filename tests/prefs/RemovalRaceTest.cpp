@@ -2,6 +2,7 @@
 // reporting success.
 #include "ChildProcess.h"
 #include "PrefsPrivate.h"
+#include "SetFileBytes.h"
 #include "StoreFixture.h"
 
 #include <Errors.h>
@@ -32,11 +33,14 @@ using RemovalRaceTest = StoreFixture;
 bool
 holds_the_named_file(PrefTransaction* transaction, const char* path)
 {
-	struct stat held;
-	struct stat named;
-	return fstat(transaction->fd, &held) == 0 && held.st_nlink > 0
-		&& stat(path, &named) == 0 && held.st_dev == named.st_dev
-		&& held.st_ino == named.st_ino;
+	auto names = [](int fd, const std::string& path) {
+		struct stat held;
+		struct stat named;
+		return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path.c_str(), &named) == 0
+			&& held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+	};
+	return names(transaction->fd, path) && transaction->lockFd >= 0
+		&& names(transaction->lockFd, lock_path(path));
 }
 
 int32
@@ -265,9 +269,12 @@ TEST_F(RemovalRaceTest, RemoversAndSaversInManyProcesses)
 	// The race under test happened.
 	EXPECT_GT(stale, 0);
 
+	// Nothing but the set and its lock file is left.
 	std::string directory = UserAppDirectory(kApp);
-	for (const auto& entry : fs::directory_iterator(directory))
-		EXPECT_EQ(entry.path().filename(), "settings");
+	for (const auto& entry : fs::directory_iterator(directory)) {
+		EXPECT_TRUE(entry.path().filename() == "settings"
+			|| entry.path() == lock_path(directory + "/settings")) << entry.path();
+	}
 	if (!fs::exists(directory + "/settings"))
 		return;
 	PrefApp* app = NULL;
