@@ -129,6 +129,8 @@ void destroy_app(RegistryLock& lock, PrefApp** link);
 // *commonRootLength (when given) gets the length of the common settings directory's part.
 status_t make_set_path(PrefApp* app, const char* name, bool user, char* buffer,
 	size_t size, size_t* commonRootLength = NULL);
+// Makes again the directories above a loaded set's file, which a removal took away.
+status_t make_set_directories(const PrefSet* set);
 // Whether opening a set's file for a transaction makes it when it is missing.
 enum file_creation { kCreateMissingFile, kOnlyExistingFile };
 // PREFBeginTransaction's work. With joinRecorded, a transaction recorded on the set on

@@ -178,7 +178,10 @@ open_set_lock(const PrefSet* set, int setFd, int* lockFd)
 		if (fd < 0) {
 			// Who may not open or make the lock file takes none: a reader, and a writer
 			// whose lock file follows the set file only once its owner or root used it.
-			if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT)
+			// A writer that cannot make it for want of its directory meets a removal.
+			if (errno == ENOENT && writer)
+				status = B_ENTRY_NOT_FOUND;
+			else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT)
 				status = B_OK;
 			else if (common && errno == ELOOP)
 				status = B_NOT_ALLOWED;

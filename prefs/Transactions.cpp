@@ -14,6 +14,9 @@ std::atomic<void (*)(PrefSet* set, lock_step step)> gLockHook{NULL};
 
 namespace {
 
+// How often the directories above a set file are made again for one transaction.
+const int kDirectoryAttempts = 100;
+
 // Threads and processes that collide draw different pauses: 10 to 75.5 milliseconds.
 void
 back_off()
@@ -66,22 +69,31 @@ close_files(int fd, int lockFd)
 status_t
 open_and_lock(PrefSet* set, file_creation creation, int* fd, int* lockFd)
 {
+	int directoriesMade = 0;
 	while (true) {
 		status_t status = open_set_file(set, creation, fd);
+		if (status == B_OK) {
+			report_step(set, kLockOpened);
+			status = open_set_lock(set, *fd, lockFd);
+			if (status != B_OK)
+				close(*fd);
+		}
 		if (status == B_INTERRUPTED)
 			continue;
 		if (status == B_BUSY) {
 			back_off();
 			continue;
 		}
+		// A removal of this set or of another one took an emptied directory away: the file
+		// is made again where it belongs.
+		if (status == B_ENTRY_NOT_FOUND && creation == kCreateMissingFile
+				&& directoriesMade++ < kDirectoryAttempts) {
+			status = make_set_directories(set);
+			if (status == B_OK || status == B_ENTRY_NOT_FOUND)
+				continue;
+		}
 		if (status != B_OK)
 			return status;
-		report_step(set, kLockOpened);
-		status = open_set_lock(set, *fd, lockFd);
-		if (status != B_OK) {
-			close(*fd);
-			return status;
-		}
 		if (*lockFd < 0)
 			return B_OK;
 		status = take_lock(set, *lockFd);

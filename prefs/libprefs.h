@@ -358,7 +358,8 @@ status_t PREFListen(PrefSet* set, PrefListenFunc func, void* cookie);
 status_t PREFRemoveApp(PrefApp* app);
 
 /* Destroys a set that no other load holds and removes its file and its lock file, with the
-   directories made for its name that are left empty. Waits first, without the registry lock, until
+   directories made for its name that are left empty. Loads and saves of other processes
+   that meet such a removal, of this set or one beside it, make the directories again. Waits first, without the registry lock, until
    every other transaction on its file has ended: a thread must end its own transactions
    on the set before calling this.
    Returns B_OK (also when the file was already gone); the code of a failed removal of the
