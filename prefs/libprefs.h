@@ -263,7 +263,9 @@ BMessage* PREFGetMessage(PrefSet* set);
 
 /* Lists the applications that have a directory in the user or the common settings
    directory (whatever 'app' is, which must only be non-NULL). A missing settings
-   directory gives an empty listing; listings make no directory.
+   directory gives an empty listing; listings make no directory. In the common settings
+   only directories that loads would trust count (see the common tree above), and no link
+   is followed; an untrusted common settings directory lists as empty.
    Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end; B_BAD_VALUE for a NULL app,
    cookie or name or a size below 1 (checked with the registry lock held, so the store
    must be initialised); PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */
@@ -276,7 +278,11 @@ status_t PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie);
 /* Lists the sets of 'app' in the user or the common settings, as PREFLoadSet takes their
    names ("a/b" for a set in a subdirectory). Sets loaded but never saved are listed: their
    files exist. When the user and common settings directories are one, a user listing also
-   shows the common sets, under "(libprefs common)/".
+   shows the common sets, under "(libprefs common)/". Lock files are never listed. The
+   common tree is walked as loads walk it: no link is followed, only trusted directories are
+   entered, and only set files that loads would take are listed (regular, with no other
+   name, and in a sticky directory root's or the caller's). In the user's own tree the
+   application's directory is reached through its path, links included.
    Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end (at once when the application
    has no directory); B_BAD_VALUE for a NULL app, cookie or name or a size below 1;
    PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -140,6 +141,103 @@ TEST_F(CommonTreeTest, LinksAtAnyStepAreNeverFollowed)
 		EXPECT_EQ(PREFRemoveApp(app), B_OK);
 		EXPECT_EQ(snapshot(fOutside), before);
 		fs::remove_all(CommonSettings() + "/_LP_x-test-common");
+	}
+}
+
+// Every name of a set or application listing, sorted.
+std::vector<std::string>
+listed(PrefApp* app, bool sets, bool user)
+{
+	_PREFSetIterator* cookie = NULL;
+	char name[256];
+	std::vector<std::string> names;
+	while ((sets ? PREFListSets(app, user, &cookie, name, sizeof(name))
+			: PREFListApplications(app, user, &cookie, name, sizeof(name))) == B_OK)
+		names.push_back(name);
+	if (cookie != NULL) {
+		if (sets)
+			PREFDisposeSetCookie(app, cookie);
+		else
+			PREFDisposeApplicationCookie(app, cookie);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// Another user plants links, directories and files in the common tree: listings of the
+// common settings walk it as loads do, follow no link and return only the store's own names.
+TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
+{
+	if (!running_as_root())
+		GTEST_SKIP() << "needs root to act as two users";
+	using Names = std::vector<std::string>;
+	struct Case {
+		const char* what;
+		std::function<void()> prepare;
+		std::function<void()> attack;
+		Names sets;
+		bool appListed;
+	} cases[] = {
+		{"a link in place of the application's directory",
+			[&] {
+				ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0);
+				ASSERT_TRUE(fs::create_directories(fOutside + "/tree/(libprefs common)"));
+				write_bytes(fOutside + "/tree/(libprefs common)/elsewhere", "kept");
+			},
+			[&] { symlink((fOutside + "/tree").c_str(), AppDirectory().c_str()); },
+			Names{}, false},
+		{"a link in place of the common sets directory",
+			[&] {
+				ASSERT_EQ(mkdir(AppDirectory().c_str(), 0), 0);
+				ASSERT_EQ(chmod(AppDirectory().c_str(), 01777), 0);
+			},
+			[&] { symlink((fOutside + "/docs").c_str(), SetsDirectory().c_str()); },
+			Names{}, true},
+		{"another user's application directory",
+			[&] { ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0); },
+			[&] {
+				mkdir(AppDirectory().c_str(), 0777);
+				mkdir(SetsDirectory().c_str(), 0777);
+				write_bytes(SetsDirectory() + "/settings", "theirs");
+			}, Names{}, false},
+		{"links, a directory and a file in a shared sets directory",
+			[&] {
+				MakeTree(0755, 01777);
+				PrefApp* app = NULL;
+				PrefSet* set = NULL;
+				ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+				ASSERT_EQ(PREFLoadSet(app, "mine", false, &set), B_OK);
+				ASSERT_EQ(PREFLoadSet(app, "part/mine", false, &set), B_OK);
+				ASSERT_EQ(PREFShutdown(app), B_OK);
+			},
+			[&] {
+				symlink((fOutside + "/docs").c_str(), (SetsDirectory() + "/linked").c_str());
+				symlink((fOutside + "/.profile").c_str(), (SetsDirectory() + "/file link").c_str());
+				mkdir((SetsDirectory() + "/theirs").c_str(), 0777);
+				write_bytes(SetsDirectory() + "/theirs/inside", "theirs");
+				write_bytes(SetsDirectory() + "/planted", "theirs");
+			}, Names{"mine", "part/mine"}, true},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		fs::remove_all(AppDirectory());
+		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
+		test.prepare();
+		ChildProcess attacker([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kAttacker));
+			test.attack();
+			return failures;
+		});
+		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+
+		PrefApp* app = NULL;
+		ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+		EXPECT_EQ(listed(app, true, false), test.sets);
+		Names apps = listed(app, false, false);
+		EXPECT_EQ(std::count(apps.begin(), apps.end(), kApp), test.appListed ? 1 : 0);
+		ASSERT_EQ(PREFShutdown(app), B_OK);
+		fs::remove_all(AppDirectory());
 	}
 }
 
