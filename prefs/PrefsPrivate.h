@@ -181,9 +181,15 @@ status_t open_set_directory(const PrefSet* set, int* directory, const char** nam
 
 // Opens the set's file for a transaction: read-write, created if missing (unless told
 // not to), or read-only when it may not be written. Refuses anything but a regular file
-// (PREF_ERR_NOT_A_FILE) and, in the common tree, links and untrusted directories
+// (PREF_ERR_NOT_A_FILE) and, in the common tree, links, untrusted directories, files with
+// another name and, in a sticky directory, files of other users than root and the caller
 // (B_NOT_ALLOWED).
-status_t open_set_file(const PrefSet* set, file_creation creation, int* fd);
+// *made (when given) tells whether this call made the file, in the common tree.
+status_t open_set_file(const PrefSet* set, file_creation creation, int* fd,
+	bool* made = NULL);
+// Removes the empty file open at fd that open_set_file made, when its name still names it:
+// a set whose lock is refused leaves nothing behind.
+void remove_made_file(const PrefSet* set, int fd);
 // Whether the set's path still names the file open at fd, and that file is still linked.
 bool path_names_file(const PrefSet* set, int fd);
 

@@ -71,10 +71,13 @@ open_and_lock(PrefSet* set, file_creation creation, int* fd, int* lockFd)
 {
 	int directoriesMade = 0;
 	while (true) {
-		status_t status = open_set_file(set, creation, fd);
+		bool made;
+		status_t status = open_set_file(set, creation, fd, &made);
 		if (status == B_OK) {
 			report_step(set, kLockOpened);
 			status = open_set_lock(set, *fd, lockFd);
+			if (status != B_OK && made)
+				remove_made_file(set, *fd);
 			if (status != B_OK)
 				close(*fd);
 		}

@@ -32,7 +32,9 @@
 ** common tree is shared by every user and walked one directory at a time without following
 ** any link; each of its directories, the common settings directory included, must be owned
 ** by root or by the caller and not writable by group or others unless sticky, or the call
-** is refused with B_NOT_ALLOWED and nothing is written. The store makes the directories of
+** is refused with B_NOT_ALLOWED and nothing is written. In a sticky directory, where anyone
+** may make files, a set file or lock file counts only when it belongs to root or to the
+** caller; another user's is refused the same way. The store makes the directories of
 ** the common tree with mode 0755 and its set files with 0644, whatever the creation mask. A
 ** set file that a user may not write is opened read-only: it loads, and saves are refused
 ** with B_PERMISSION_DENIED.

@@ -405,6 +405,73 @@ TEST_F(CommonTreeTest, SharedSetsLoadForEveryUserAndSaveForTheirWriters)
 	EXPECT_NE(read_bytes(path).find("a member of the group"), std::string::npos);
 }
 
+// In a sticky, world-writable sets directory another user makes the victim's set file, or
+// its lock file, first, for anyone to write: the victim refuses it, and writes nothing
+// into it; its own sets there and root's stay usable.
+TEST_F(CommonTreeTest, AnotherUsersFilesInAStickyDirectoryAreRefused)
+{
+	if (!running_as_root())
+		GTEST_SKIP() << "needs root to act as two users";
+	BMessage theirs;
+	theirs.AddString("value", "the attacker's");
+	std::string planted = set_file_content(theirs);
+	struct Case {
+		const char* what;
+		std::string file;
+	} cases[] = {
+		{"the set file", SetsDirectory() + "/settings"},
+		{"the set's lock file", lock_path(SetsDirectory() + "/settings")},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		fs::remove_all(AppDirectory());
+		MakeTree(0755, 01777);
+		ChildProcess attacker([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kAttacker));
+			write_bytes(test.file, planted);
+			CHILD_CHECK(chmod(test.file.c_str(), 0666) == 0);
+			return failures;
+		});
+		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+		auto before = snapshot(CommonSettings());
+
+		std::string config = fRoot + "/victim-config";
+		fs::create_directories(config);
+		GiveTo(config, kVictim);
+		ChildProcess victim([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kVictim));
+			setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+			PrefApp* app = NULL;
+			PrefSet* set = NULL;
+			CHILD_CHECK(PREFInit(kApp, &app) == B_OK);
+			CHILD_CHECK(PREFLoadSet(app, "settings", false, &set) == B_NOT_ALLOWED);
+			CHILD_CHECK(set == NULL);
+			// A set of the victim's own beside it.
+			CHILD_CHECK(PREFLoadSet(app, "own", false, &set) == B_OK);
+			if (set != NULL)
+				CHILD_CHECK(PREFSaveSet(set) == B_OK);
+			return failures;
+		});
+		EXPECT_TRUE(victim.Wait()) << victim.Errors();
+		auto after = snapshot(CommonSettings());
+		after.erase("/_LP_x-test-common/(libprefs common)/own");
+		after.erase("/_LP_x-test-common/(libprefs common)/.own (libprefs lock)");
+		// Nothing but the victim's own set: the attacker's file is as it was, and no set file
+		// was made under the name whose lock file the attacker holds.
+		EXPECT_EQ(after, before);
+
+		// Root's files count there.
+		ASSERT_EQ(lchown(test.file.c_str(), 0, 0), 0);
+		PrefApp* app = NULL;
+		PrefSet* set = NULL;
+		ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+		EXPECT_EQ(PREFLoadSet(app, "settings", false, &set), B_OK);
+		ASSERT_EQ(PREFShutdown(app), B_OK);
+	}
+}
+
 // Another user prepares the tree; the victim's loads, saves and removal are refused, and
 // nothing outside the store changes.
 TEST_F(CommonTreeTest, AnotherUsersTrapsInTheTreeAreRefused)
