@@ -2,8 +2,9 @@
 // (10 unless given) each run load-change-save transactions on one set for SECONDS seconds
 // (60 unless given): begin, reload, increment a counter, save, end. Every begin's wait is
 // timed; the table gives how many there were, the median, the 99th percentile and the
-// longest, and the final count shows that no increment was lost. Saves wait for the disk
-// as they do by default; the set lies in the current directory's file system.
+// longest, how many transactions the busiest and the idlest process ran, and the final count
+// shows that no increment was lost. Saves wait for the disk as they do by default; the set
+// lies in the current directory's file system.
 //   prefs_fairness [PROCESSES [SECONDS [HOLD_MS]]]
 // HOLD_MS (0 unless given) keeps each transaction open that much longer.
 #include <libprefs.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,8 +142,12 @@ main(int argc, char** argv)
 	}
 
 	std::vector<int64_t> waits;
+	size_t fewest = SIZE_MAX;
+	size_t most = 0;
 	for (int in : pipes) {
 		std::vector<int64_t> some = read_all(in);
+		fewest = std::min(fewest, some.size());
+		most = std::max(most, some.size());
 		waits.insert(waits.end(), some.begin(), some.end());
 		close(in);
 	}
@@ -177,6 +183,7 @@ main(int argc, char** argv)
 	printf("processes %d, %.0f s, hold %d ms\n", processes, seconds, hold);
 	printf("transactions %zu, counter %lld%s\n", waits.size(), (long long)count,
 		count == (int64)waits.size() ? "" : " (LOST UPDATES)");
+	printf("transactions of one process: fewest %zu, most %zu\n", fewest, most);
 	printf("wait for the lock: median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n",
 		milliseconds(at(0.5)), milliseconds(at(0.99)), milliseconds(waits.back()));
 	if (failed > 0)

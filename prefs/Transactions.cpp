@@ -6,7 +6,9 @@
 #include <NodeLock.h>
 #include <OS.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 
@@ -31,16 +33,49 @@ report_step(PrefSet* set, lock_step step)
 		hook(set, step);
 }
 
-// Takes the lock of the file open at fd: at once when it is free, else queued behind those
-// who wait for it already.
+// A lock of byte 0 of the lock file, apart from the lock itself (fcntl's locks and flock's
+// do not meet): who holds it is the next to take the lock.
+status_t
+set_turn(int fd, short type, bool wait)
+{
+	struct flock range = {};
+	range.l_type = type;
+	range.l_whence = SEEK_SET;
+	range.l_start = 0;
+	range.l_len = 1;
+	while (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) != 0) {
+		if (errno != EINTR)
+			return errno == EAGAIN || errno == EACCES ? B_BUSY : status_from_errno(errno);
+	}
+	return B_OK;
+}
+
+// Takes the lock of the lock file open at fd, in turn with those who wait for it already.
+// Waiters are woken all at once when the lock comes free, and whoever runs first takes it:
+// most often the one that just let it go, which would keep the others out for as long as
+// it goes on. So waiters take a turn first, which the next in line holds while it waits for
+// the lock itself: the one that let go waits for a turn too, and a turn goes to one of those
+// that waited.
 status_t
 take_lock(PrefSet* set, int fd)
 {
-	status_t status = _klock_node_(fd);
-	if (status != B_BUSY && status != B_INTERRUPTED)
+	bool reported = false;
+	status_t status = set_turn(fd, F_WRLCK, false);
+	if (status == B_BUSY) {
+		report_step(set, kLockBusy);
+		reported = true;
+		status = set_turn(fd, F_WRLCK, true);
+	}
+	if (status != B_OK)
 		return status;
-	report_step(set, kLockBusy);
-	return lock_node_waiting(fd);
+	status = _klock_node_(fd);
+	if (status == B_BUSY || status == B_INTERRUPTED) {
+		if (!reported)
+			report_step(set, kLockBusy);
+		status = lock_node_waiting(fd);
+	}
+	set_turn(fd, F_UNLCK, false);
+	return status;
 }
 
 // Joins the set's recorded transaction when 'join' accepts it; gTransSem is held.

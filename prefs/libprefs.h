@@ -60,9 +60,11 @@
 ** only read a set can never hold its lock, whatever it calls (flock on the set file
 ** included), and never makes a writer wait.
 ** A transaction holds the lock while it is open. It excludes every other opening of the
-** lock, in this process or another, and is waited for in turn (the kernel queues the
-** waiters) and without limit: among processes that may write a set, one waits for as long
-** as another keeps a transaction open. No call waits for a lock while it holds the registry
+** lock, in this process or another, and is waited for without limit: among processes that
+** may write a set, one waits for as long as another keeps a transaction open. Waiters sleep
+** until the lock comes free and take it in turn: whoever lets it go and at once wants it
+** again waits for a turn behind those who waited (a second lock on the lock file's first
+** byte, held by the next in line). No call waits for a lock while it holds the registry
 ** lock, so the calls of other threads go on meanwhile. A call whose set is destroyed while
 ** it waits (by PREFShutdown, PREFRemoveApp or another thread's last PREFDisposeSet) returns
 ** PREF_ERR_NO_LOCK once the lock comes free. A reload or save joins a transaction that is
