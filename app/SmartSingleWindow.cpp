@@ -22,10 +22,20 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 {
 	copy_cut(titleKey, title, sizeof(titleKey));
 
-	// Only the position is taken: the window keeps the size it was made with.
+	// Only the position is taken: the window keeps the size it was made with. A position
+	// no screen shows any more is brought onto the nearest.
 	BRect stored;
-	if (read_stored_frame(gSettings.set, titleKey, &stored))
+	if (read_stored_frame(gSettings.set, titleKey, &stored)) {
 		MoveTo(stored.left, stored.top);
+		MoveOnScreen();
+		// Where the user left it stays stored until the user moves the window: a move onto a
+		// screen here is not the user's, nor where a compositor puts it.
+		if (Frame().LeftTop() != stored.LeftTop() || BApplication::DisplayIsWayland()) {
+			keepFrame = true;
+			keptFrame = stored;
+			startFrame = Frame();
+		}
+	}
 
 	AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
 }
@@ -53,7 +63,7 @@ SmartSingleWindow::QuitRequested()
 	if (quitObserver)
 		quitObserver();
 
-	BRect frame = Frame();
+	BRect frame = FrameToStore();
 	frame.PrintToStream();
 	fflush(stdout);
 	{
@@ -68,6 +78,13 @@ SmartSingleWindow::QuitRequested()
 
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
+}
+
+BRect
+SmartSingleWindow::FrameToStore() const
+{
+	BRect frame = Frame();
+	return keepFrame && frame == startFrame ? keptFrame : frame;
 }
 
 void

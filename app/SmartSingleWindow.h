@@ -23,7 +23,13 @@ public:
 	const char* TitleKey() const { return titleKey; }
 
 private:
+	// The stored frame while the window is where the start put it, else its frame.
+	BRect FrameToStore() const;
+
 	std::function<void()> quitObserver;
+	bool keepFrame = false;
+	BRect keptFrame;
+	BRect startFrame;
 	// Cut to 131 characters: a longer title would not fit with its terminator.
 	char titleKey[132];
 };

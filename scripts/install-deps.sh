@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-wayland libwayland-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  sway grim wtype
   librsvg2-bin
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace

@@ -6,6 +6,7 @@
 
 #include "DisplayPrivate.h"
 #include "GuiHandOff.h"
+#include "LeakCheckPrivate.h"
 #include "LooperPrivate.h"
 #include "ToolkitArgumentsPrivate.h"
 #include "WindowPrivate.h"
@@ -21,6 +22,10 @@ using namespace BPrivate;
 #include <string.h>
 #include <strings.h>
 #include <vector>
+
+#if defined(LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;
@@ -47,6 +52,18 @@ public:
 		return QApplication::notify(receiver, event);
 	}
 };
+
+#if defined(LEAK_CHECKED)
+// Qt's accessibility bridge opens the session bus through a D-Bus thread of Qt's own, which
+// no call ends: Qt stops it in a static destructor inside exit(), among the exit handlers
+// that run before the leak check, and the objects it holds go with it while it winds down.
+// Checked first, once the program is done with the toolkit, that thread idles with all it
+// holds in reach, and whatever the program itself left still counts.
+void check_leaks_before_toolkit_teardown()
+{
+	__lsan_do_leak_check();
+}
+#endif
 
 }
 
@@ -125,8 +142,13 @@ BApplication::~BApplication()
 	// Run the Qt work the windows left behind (their widgets' deletion).
 	StopGuiQueue();
 	QCoreApplication::sendPostedEvents();
-	if (fOwnsQt)
+	if (fOwnsQt) {
 		delete QCoreApplication::instance();
+#if defined(LEAK_CHECKED)
+		// Exit handlers run latest first: this one before every static the toolkit made.
+		atexit(check_leaks_before_toolkit_teardown);
+#endif
+	}
 	if (be_app == this)
 		be_app = NULL;
 	be_app_messenger = BMessenger();

@@ -3,6 +3,7 @@
 #include "WindowPrivate.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
 #include <View.h>
 
@@ -191,8 +192,13 @@ private:
 		if (fLink->geometryRequests.load() != 0)
 			return;
 		BRect frame = FrameOf(geometry());
+		// A compositor tells no client where its window is: the position stays the one
+		// asked for, the size follows.
+		bool positioned = !BApplication::DisplayIsWayland();
 		{
 			std::lock_guard<std::mutex> guard(fLink->lock);
+			if (!positioned)
+				frame.OffsetTo(fLink->frame.LeftTop());
 			if (fLink->frame == frame)
 				return;
 			fLink->frame = frame;
@@ -415,27 +421,43 @@ void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth
 	});
 }
 
-BRect DesktopFrame(BRect frame)
+namespace {
+
+// What ask gives on the GUI thread, for any thread.
+template <typename T>
+T AskGui(const std::function<T()>& ask)
 {
 	if (IsGuiThread())
-		return WorkAreaOf(frame);
+		return ask();
 	struct Answer {
 		std::mutex lock;
 		std::condition_variable ready;
 		bool done = false;
-		BRect frame;
+		T value;
 	};
 	auto answer = std::make_shared<Answer>();
-	PostToGui([answer, frame] {
-		BRect area = WorkAreaOf(frame);
+	PostToGui([answer, ask] {
+		T value = ask();
 		std::lock_guard<std::mutex> guard(answer->lock);
-		answer->frame = area;
+		answer->value = std::move(value);
 		answer->done = true;
 		answer->ready.notify_all();
 	});
 	std::unique_lock<std::mutex> guard(answer->lock);
 	answer->ready.wait(guard, [&answer] { return answer->done; });
-	return answer->frame;
+	return answer->value;
+}
+
+}  // namespace
+
+BRect DesktopFrame(BRect frame)
+{
+	return AskGui<BRect>([frame] { return WorkAreaOf(frame); });
+}
+
+std::vector<BRect> ScreenWorkAreas()
+{
+	return AskGui<std::vector<BRect>>(WorkAreas);
 }
 
 void WindowLink::MakeWidgetSticky()

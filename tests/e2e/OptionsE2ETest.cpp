@@ -33,20 +33,6 @@ Rgb screen_colour(uint8 red, uint8 green, uint8 blue)
 	return Rgb{c.red, c.green, c.blue};
 }
 
-// A zone whose clock reads about three in the afternoon now, where 12- and 24-hour forms
-// differ; set for this process and given to the program.
-std::string afternoon_zone()
-{
-	time_t now = time(NULL);
-	struct tm utc;
-	gmtime_r(&now, &utc);
-	int east = ((15 - utc.tm_hour) % 24 + 24) % 24;
-	if (east > 12)
-		east -= 24;
-	// POSIX zones count hours west of Greenwich.
-	return "ZZZ" + std::to_string(-east);
-}
-
 class OptionsE2ETest : public ClockSession {
 protected:
 	void SetUp() override

@@ -58,6 +58,8 @@ while IFS= read -r file; do
   done
 done < <(find "$root" -type f)
 [[ $depends != *morphodrome* && $depends != *libbe* ]] || fail "Depends names its own libraries"
+# Qt's plugins are loaded, not linked: that of X comes with Qt's GUI library, Wayland's not.
+[[ $depends == *" qt6-wayland "* ]] || fail "Depends lacks qt6-wayland, Qt's Wayland plugin"
 
 # The validators: each must pass without a word beyond AppStream's notes.
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
