@@ -165,14 +165,15 @@ bool lock_file_name(const char* setName, char* buffer, size_t size);
 bool is_lock_file_name(const char* name);
 // The set file's name that a lock file's name is made from; false for other names.
 bool set_name_of_lock(const char* lockName, char* buffer, size_t size);
-// Opens the lock of the set whose file is open at setFd. B_OK with *lockFd -1 when this
-// process may not open it: it may only read the set (or the lock file does not let it in
-// yet), and takes no lock. A writer makes a missing lock file. In the common tree the lock
-// file must be a regular file with no other name and, in a sticky directory, root's or the
-// caller's (B_NOT_ALLOWED).
-status_t open_set_lock(const PrefSet* set, int setFd, int* lockFd);
-// Whether the lock file that the set's path leads to is still the one open at lockFd.
-bool lock_names_file(const PrefSet* set, int lockFd);
+// Opens the lock of the set whose file, setName in the open 'directory', is open at setFd.
+// B_OK with *lockFd -1 when this process may not open it: it may only read the set (or the
+// lock file does not let it in yet), and takes no lock. A writer makes a missing lock file.
+// In the common tree the lock file must be a regular file with no other name and, in a
+// sticky directory, root's or the caller's (B_NOT_ALLOWED).
+status_t open_set_lock(const PrefSet* set, int setFd, int directory, const char* setName,
+	int* lockFd);
+// Whether the lock file of setName in the open directory is still the one open at lockFd.
+bool lock_names_file(int directory, const char* setName, int lockFd);
 // Removes the set's lock file, if any.
 void remove_set_lock(const PrefSet* set);
 // Opens the directory that holds the set's file (through the walk of the common tree for a

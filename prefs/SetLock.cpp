@@ -62,9 +62,8 @@ let_owner_in(int directory, const char* name, const struct stat& setFile)
 
 // Whether the lock file open at fd, in 'directory', may stand for the set's lock.
 status_t
-check_lock_file(int directory, int fd, bool common)
+check_lock_file(int directory, int fd, bool common, struct stat& lock)
 {
-	struct stat lock;
 	if (fstat(fd, &lock) != 0)
 		return status_from_errno(errno);
 	if (!S_ISREG(lock.st_mode))
@@ -141,22 +140,16 @@ open_set_directory(const PrefSet* set, int* directory, const char** name)
 
 
 status_t
-open_set_lock(const PrefSet* set, int setFd, int* lockFd)
+open_set_lock(const PrefSet* set, int setFd, int directory, const char* setName,
+	int* lockFd)
 {
 	*lockFd = -1;
 	struct stat setFile;
 	if (fstat(setFd, &setFile) != 0)
 		return status_from_errno(errno);
-	int directory;
-	const char* setName;
-	status_t status = open_set_directory(set, &directory, &setName);
-	if (status != B_OK)
-		return status;
 	char name[kLockNameSize];
-	if (!lock_file_name(setName, name, sizeof(name))) {
-		close(directory);
+	if (!lock_file_name(setName, name, sizeof(name)))
 		return B_NAME_TOO_LONG;
-	}
 
 	bool common = set->commonRootLength > 0;
 	int flags = kLockOpenFlags | (common ? O_NOFOLLOW : 0);
@@ -180,48 +173,37 @@ open_set_lock(const PrefSet* set, int setFd, int* lockFd)
 			// whose lock file follows the set file only once its owner or root used it.
 			// A writer that cannot make it for want of its directory meets a removal.
 			if (errno == ENOENT && writer)
-				status = B_ENTRY_NOT_FOUND;
-			else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT)
-				status = B_OK;
-			else if (common && errno == ELOOP)
-				status = B_NOT_ALLOWED;
-			else
-				status = status_from_errno(errno);
-			break;
-		}
-		status = check_lock_file(directory, fd, common);
-		if (status != B_OK) {
-			close(fd);
-			break;
+				return B_ENTRY_NOT_FOUND;
+			if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT)
+				return B_OK;
+			if (common && errno == ELOOP)
+				return B_NOT_ALLOWED;
+			return status_from_errno(errno);
 		}
 		struct stat lock;
-		if (fstat(fd, &lock) == 0)
-			match_set_file(fd, lock, setFile);
+		status_t status = check_lock_file(directory, fd, common, lock);
+		if (status != B_OK) {
+			close(fd);
+			return status;
+		}
+		match_set_file(fd, lock, setFile);
 		*lockFd = fd;
-		break;
+		return B_OK;
 	}
-	close(directory);
-	return status;
 }
 
 
 bool
-lock_names_file(const PrefSet* set, int lockFd)
+lock_names_file(int directory, const char* setName, int lockFd)
 {
 	struct stat opened;
 	if (fstat(lockFd, &opened) != 0 || opened.st_nlink == 0)
 		return false;
-	int directory;
-	const char* setName;
-	if (open_set_directory(set, &directory, &setName) != B_OK)
-		return false;
 	char name[kLockNameSize];
 	struct stat named;
-	bool same = lock_file_name(setName, name, sizeof(name))
+	return lock_file_name(setName, name, sizeof(name))
 		&& fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0
 		&& named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-	close(directory);
-	return same;
 }
 
 

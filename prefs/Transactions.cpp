@@ -107,14 +107,34 @@ open_and_lock(PrefSet* set, file_creation creation, int* fd, int* lockFd)
 	int directoriesMade = 0;
 	while (true) {
 		bool made;
+		int directory = -1;
+		const char* name;
 		status_t status = open_set_file(set, creation, fd, &made);
 		if (status == B_OK) {
 			report_step(set, kLockOpened);
-			status = open_set_lock(set, *fd, lockFd);
+			status = open_set_directory(set, &directory, &name);
+			if (status == B_OK)
+				status = open_set_lock(set, *fd, directory, name, lockFd);
 			if (status != B_OK && made)
 				remove_made_file(set, *fd);
 			if (status != B_OK)
 				close(*fd);
+		}
+		if (status == B_OK && *lockFd >= 0) {
+			status = take_lock(set, *lockFd);
+			if (status != B_OK)
+				close_files(*fd, *lockFd);
+		}
+		// A removal may have taken either file away while we waited, and another opening
+		// made new ones: a lock on the old ones would guard nothing that others open.
+		bool stale = status == B_OK && *lockFd >= 0
+			&& (!lock_names_file(directory, name, *lockFd) || !path_names_file(set, *fd));
+		if (directory >= 0)
+			close(directory);
+		if (stale) {
+			close_files(*fd, *lockFd);
+			report_step(set, kLockStale);
+			continue;
 		}
 		if (status == B_INTERRUPTED)
 			continue;
@@ -130,21 +150,7 @@ open_and_lock(PrefSet* set, file_creation creation, int* fd, int* lockFd)
 			if (status == B_OK || status == B_ENTRY_NOT_FOUND)
 				continue;
 		}
-		if (status != B_OK)
-			return status;
-		if (*lockFd < 0)
-			return B_OK;
-		status = take_lock(set, *lockFd);
-		if (status != B_OK) {
-			close_files(*fd, *lockFd);
-			return status;
-		}
-		// A removal may have taken either file away while we waited, and another opening
-		// made new ones: a lock on the old ones would guard nothing that others open.
-		if (lock_names_file(set, *lockFd) && path_names_file(set, *fd))
-			return B_OK;
-		close_files(*fd, *lockFd);
-		report_step(set, kLockStale);
+		return status;
 	}
 }
 
