@@ -1,6 +1,6 @@
 // The application's settings cycle (load a set, read 3 values, set 3 values, save,
 // dispose) against the same with QSettings in INI format, on one temporary directory, and
-// the store's save alone. The store's benchmarks run with saves that wait for the disk
+// the store's save and load alone. The store's benchmarks run with saves that wait for the disk
 // (sync:1, the default) and without (sync:0, PREFS_SYNC=0). Run with
 // --benchmark_repetitions=N to get medians of all in one table.
 #include <libprefs.h>
@@ -119,6 +119,36 @@ BM_StoreSave(benchmark::State& state)
 	PREFShutdown(app);
 }
 BENCHMARK(BM_StoreSave)->ArgName("sync")->Arg(1)->Arg(0);
+
+// A saved set of the application's three values loaded and given back: the file is read
+// each time.
+void
+BM_StoreLoad(benchmark::State& state)
+{
+	PrefApp* app = init_store(state);
+	if (app == NULL)
+		return;
+	PrefSet* set = NULL;
+	char color[64] = "Dark Olive Green";
+	bool flag = true;
+	if (PREFLoadSet(app, "loaded", true, &set) != B_OK
+		|| PREFSetData(set, "numColor", color, sizeof(color), B_STRING_TYPE) != B_OK
+		|| PREFSetData(set, "armytime", &flag, 1, B_BOOL_TYPE) != B_OK
+		|| PREFSetData(set, "ButtonOneShowsDate", &flag, 1, B_BOOL_TYPE) != B_OK
+		|| PREFSaveSet(set) != B_OK || PREFDisposeSet(&set) != B_OK) {
+		state.SkipWithError("the set cannot be made");
+		return;
+	}
+	for (auto _ : state) {
+		if (PREFLoadSet(app, "loaded", true, &set) != B_OK) {
+			state.SkipWithError("PREFLoadSet failed");
+			break;
+		}
+		PREFDisposeSet(&set);
+	}
+	PREFShutdown(app);
+}
+BENCHMARK(BM_StoreLoad)->ArgName("sync")->Arg(1);
 
 // sync() writes through QSaveFile: a new file, fsync, rename.
 void

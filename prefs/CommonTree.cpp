@@ -75,6 +75,15 @@ directory_is_trusted(const struct stat& info)
 }
 
 
+bool
+entry_owner_is_trusted(const struct stat& directory, const struct stat& entry)
+{
+	if ((directory.st_mode & S_ISVTX) == 0)
+		return true;
+	return entry.st_uid == 0 || entry.st_uid == geteuid();
+}
+
+
 status_t
 open_common_directory(const char* root, const char* relative, size_t length, bool create,
 	int* fd)

@@ -51,18 +51,20 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 
 	if (set == NULL || func == NULL)
 		return B_BAD_VALUE;
+
+	// Creates the file if missing, so the thread has something to look at from the start;
+	// waits for other transactions on it before the registry lock is taken.
+	SetHold hold(set);
+	PrefTransaction* transaction = NULL;
+	status_t status = begin_transaction(set, &transaction, false);
+	if (status != B_OK)
+		return status;
 	RegistryLock lock;
-	if (!lock.IsHeld())
+	if (set_is_gone(lock, set))
 		return PREF_ERR_NO_LOCK;
 
 	if (set->listening.load() == 1)
 		stop_listener(set);
-
-	// Creates the file if missing, so the thread has something to look at from the start.
-	PrefTransaction* transaction = NULL;
-	status_t status = PREFBeginTransaction(set, &transaction);
-	if (status != B_OK)
-		return status;
 
 	set->listenCookie = cookie;
 	sem_id sem = create_sem(0, "prefs listen sem");

@@ -13,7 +13,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +91,64 @@ settings_directory(bool user)
 	return user ? B_USER_SETTINGS_DIRECTORY : B_COMMON_SETTINGS_DIRECTORY;
 }
 
-// Every directory of the settings directory whose name begins with "_LP_", whatever app.
+// Opens, through the walk of the common tree, the directory 'relative' below the common
+// settings directory (the common settings directory itself for ""): -1 when it is missing
+// or not trusted, which lists as empty.
+int
+open_common_listing(const BPath& settings, const std::string& relative)
+{
+	int fd;
+	if (open_common_directory(settings.Path(), relative.c_str(), relative.size(), false, &fd)
+			!= B_OK)
+		return -1;
+	return fd;
+}
+
+// Walks a directory of the common tree without following a link, as loads reach it: only
+// regular files with no other name, in a sticky directory only root's and the caller's,
+// count as sets, and only trusted directories are entered. Names are made relative by
+// 'prefix'. Closes fd.
+void
+add_common_sets(_PREFSetIterator* iterator, int fd, const std::string& prefix, int& room)
+{
+	DIR* directory = fdopendir(fd);
+	if (directory == NULL) {
+		close(fd);
+		return;
+	}
+	struct stat parent;
+	if (fstat(dirfd(directory), &parent) != 0) {
+		closedir(directory);
+		return;
+	}
+	while (dirent* entry = readdir(directory)) {
+		const char* name = entry->d_name;
+		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+			continue;
+		struct stat info;
+		if (fstatat(dirfd(directory), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+			continue;
+		if (S_ISREG(info.st_mode)) {
+			if (info.st_nlink == 1 && entry_owner_is_trusted(parent, info)
+					&& !is_lock_file_name(name))
+				add_item(iterator, (prefix + name).c_str(), room);
+		} else if (S_ISDIR(info.st_mode) && directory_is_trusted(info)) {
+			int child = openat(dirfd(directory), name,
+				O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+			struct stat opened;
+			// The same directory that was looked at, not one swapped in since.
+			if (child >= 0 && fstat(child, &opened) == 0 && opened.st_dev == info.st_dev
+					&& opened.st_ino == info.st_ino && directory_is_trusted(opened))
+				add_common_sets(iterator, child, prefix + name + "/", room);
+			else if (child >= 0)
+				close(child);
+		}
+	}
+	closedir(directory);
+}
+
+// Every directory of the settings directory whose name begins with "_LP_", whatever app;
+// in the common tree only trusted ones, reached without following a link.
 // A listing only reads: a settings directory that is missing is an empty one, not made.
 void
 collect_applications(_PREFSetIterator* iterator, PrefApp*, bool user)
@@ -94,11 +156,29 @@ collect_applications(_PREFSetIterator* iterator, PrefApp*, bool user)
 	BPath settings;
 	if (find_directory(settings_directory(user), &settings, false) != B_OK)
 		return;
+	int room = 0;
+	if (!user) {
+		int fd = open_common_listing(settings, "");
+		DIR* directory = fd >= 0 ? fdopendir(fd) : NULL;
+		if (directory == NULL) {
+			if (fd >= 0)
+				close(fd);
+			return;
+		}
+		while (dirent* entry = readdir(directory)) {
+			struct stat info;
+			if (strncmp(entry->d_name, kAppPrefix, kAppPrefixLength) == 0
+					&& fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+					&& directory_is_trusted(info))
+				add_item(iterator, entry->d_name + kAppPrefixLength, room);
+		}
+		closedir(directory);
+		return;
+	}
+
 	BDirectory directory(settings.Path());
 	if (directory.InitCheck() != B_OK)
 		return;
-
-	int room = 0;
 	BEntry entry;
 	while (directory.GetNextEntry(&entry, false) == B_OK) {
 		char name[B_FILE_NAME_LENGTH];
@@ -123,15 +203,20 @@ collect_sets(_PREFSetIterator* iterator, PrefApp* app, bool user)
 	char component[B_FILE_NAME_LENGTH];
 	strcpy(component, kAppPrefix);
 	strcat(component, app->name);
+	int room = 0;
+	if (!user) {
+		int fd = open_common_listing(directoryPath,
+			std::string(component) + "/" + kCommonDirectory);
+		if (fd >= 0)
+			add_common_sets(iterator, fd, "", room);
+		return;
+	}
+
 	if (directoryPath.Append(component) != B_OK)
 		return;
-	if (!user && directoryPath.Append(kCommonDirectory) != B_OK)
-		return;
-
 	BDirectory directory(directoryPath.Path());
 	if (directory.InitCheck() != B_OK)
 		return;
-	int room = 0;
 	iterator->AddItems(directory, directoryPath.Path(), room);
 }
 
@@ -183,6 +268,9 @@ _PREFSetIterator::AddItems(BDirectory& directory, const char* basePath, int& roo
 	while (directory.GetNextEntry(&entry, false) == B_OK) {
 		BPath path;
 		if (entry.IsFile()) {
+			char fileName[B_FILE_NAME_LENGTH];
+			if (entry.GetName(fileName) != B_OK || is_lock_file_name(fileName))
+				continue;
 			if (entry.GetPath(&path) != B_OK)
 				continue;
 			// Names relative to the base, as PREFLoadSet takes them.

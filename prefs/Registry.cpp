@@ -90,22 +90,43 @@ destroy_set(PrefSet* set)
 		}
 	}
 
-	free(set->path);
 	delete set->message;
+	set->message = NULL;
 
 	// The field is the transaction lock's; whatever its count, the file is closed now.
-	PrefTransaction* transaction = NULL;
 	bool locked = acquire_sem(trans_sem()) == B_OK;
-	transaction = set->transaction;
+	PrefTransaction* transaction = set->transaction;
 	set->transaction = NULL;
+	set->destroyed.store(true);
 	if (locked)
 		release_sem(trans_sem());
 	if (transaction != NULL) {
 		close(transaction->fd);
+		if (transaction->lockFd >= 0)
+			close(transaction->lockFd);
 		delete transaction;
 	}
 
+	release_set(set);
+}
+
+
+void
+release_set(PrefSet* set)
+{
+	if (set->holds.fetch_sub(1) != 1)
+		return;
+	free(set->path);
+	delete set->message;
 	delete set;
+}
+
+
+bool
+set_is_gone(const RegistryLock& lock, const PrefSet* set)
+{
+	// The store is torn down only once every set is destroyed.
+	return !lock.IsHeld() || set->destroyed.load();
 }
 
 

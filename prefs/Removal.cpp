@@ -107,13 +107,26 @@ name_is_file(int directory, const char* name, int fd)
 		&& named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-// Removes a regular file once no transaction holds it, so that no save of another
-// process lands in it after it is gone. While this waited, another removal may have taken
-// the file and another opening made a new one under the name: the lock is then taken again
-// on that one, which must not be removed from under its holder.
+// Opens the lock file of the set file 'name' in the directory, if there is one that this
+// process may open; -1 otherwise, when there is no lock for it to wait for.
+int
+open_lock_of(int directory, const char* name)
+{
+	char lockName[kLockNameSize];
+	if (!lock_file_name(name, lockName, sizeof(lockName)))
+		return -1;
+	return openat(directory, lockName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Removes a set file, and its lock file, once no transaction holds its lock, so that no
+// save of another process lands in it after it is gone. While this waited, another removal
+// may have taken the files and another opening made new ones under the names: the lock is
+// then taken again on those, which must not be removed from under their holder.
 status_t
 remove_file_when_unlocked(int directory, const char* name)
 {
+	char lockName[kLockNameSize];
+	bool hasLockName = lock_file_name(name, lockName, sizeof(lockName));
 	while (true) {
 		int fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
 		if (fd < 0) {
@@ -122,15 +135,34 @@ remove_file_when_unlocked(int directory, const char* name)
 				return B_OK;
 			return unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
 		}
-		wait_for_file_lock(fd);
-		if (!name_is_file(directory, name, fd)) {
+		int lockFd = open_lock_of(directory, name);
+		if (lockFd >= 0)
+			wait_for_file_lock(lockFd);
+		if (!name_is_file(directory, name, fd)
+				|| (lockFd >= 0 && !name_is_file(directory, lockName, lockFd))) {
 			close(fd);
+			if (lockFd >= 0)
+				close(lockFd);
 			continue;
 		}
 		status_t status = unlinkat(directory, name, 0) == 0 ? B_OK : status_from_errno(errno);
+		if (hasLockName)
+			unlinkat(directory, lockName, 0);
 		close(fd);
+		if (lockFd >= 0)
+			close(lockFd);
 		return status;
 	}
+}
+
+// Whether the lock file 'name' belongs to a set file that the directory holds.
+bool
+set_file_exists(int directory, const char* name)
+{
+	char setName[kLockNameSize];
+	struct stat info;
+	return set_name_of_lock(name, setName, sizeof(setName))
+		&& fstatat(directory, setName, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // clear_directory on an open directory, which it closes; pathLength is the length of the
@@ -151,33 +183,46 @@ clear_open_directory(int fd, size_t pathLength)
 	};
 
 	int parent = dirfd(directory);
-	while (dirent* entry = readdir(directory)) {
-		const char* name = entry->d_name;
-		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-			continue;
-		size_t entryLength = pathLength + 1 + strlen(name);
-		if (entryLength >= PREF_PATH_SIZE) {
-			// Cannot be named within the store's path limit: left in place, and said so.
-			record(B_NAME_TOO_LONG);
-			continue;
-		}
+	// Lock files go with their set files; a second pass takes those left without one.
+	for (bool locks : {false, true}) {
+		rewinddir(directory);
+		while (dirent* entry = readdir(directory)) {
+			const char* name = entry->d_name;
+			if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+				continue;
+			size_t entryLength = pathLength + 1 + strlen(name);
+			if (entryLength >= PREF_PATH_SIZE) {
+				// Cannot be named within the store's path limit: left in place, and said so.
+				if (!locks)
+					record(B_NAME_TOO_LONG);
+				continue;
+			}
 
-		// A symbolic link is removed as a link, never followed.
-		struct stat info;
-		if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-			continue;
-		if (S_ISDIR(info.st_mode)) {
-			int child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-			if (child < 0)
+			// A symbolic link is removed as a link, never followed.
+			struct stat info;
+			if (fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+				continue;
+			bool lock = S_ISREG(info.st_mode) && is_lock_file_name(name);
+			if (lock != locks)
+				continue;
+			if (lock) {
+				// A set made meanwhile keeps its lock.
+				if (!set_file_exists(parent, name) && unlinkat(parent, name, 0) != 0
+						&& errno != ENOENT)
+					record(status_from_errno(errno));
+			} else if (S_ISDIR(info.st_mode)) {
+				int child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+				if (child < 0)
+					record(status_from_errno(errno));
+				else
+					record(clear_open_directory(child, entryLength));
+				if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
+					record(status_from_errno(errno));
+			} else if (S_ISREG(info.st_mode))
+				record(remove_file_when_unlocked(parent, name));
+			else if (unlinkat(parent, name, 0) != 0)
 				record(status_from_errno(errno));
-			else
-				record(clear_open_directory(child, entryLength));
-			if (unlinkat(parent, name, AT_REMOVEDIR) != 0)
-				record(status_from_errno(errno));
-		} else if (S_ISREG(info.st_mode))
-			record(remove_file_when_unlocked(parent, name));
-		else if (unlinkat(parent, name, 0) != 0)
-			record(status_from_errno(errno));
+		}
 	}
 
 	closedir(directory);
@@ -207,27 +252,28 @@ PREFRemoveSet(PrefSet* set)
 		return B_BAD_VALUE;
 
 	// Waits for every other transaction on the file without blocking the rest of the store.
+	SetHold hold(set);
 	PrefTransaction* transaction = NULL;
-	status_t status = PREFBeginTransaction(set, &transaction);
+	status_t status = begin_transaction(set, &transaction, false);
 	if (status != B_OK)
 		return status;
 	RegistryLock lock;
-	if (!lock.IsHeld()) {
-		PREFEndTransaction(transaction);
+	if (set_is_gone(lock, set))
 		return PREF_ERR_NO_LOCK;
-	}
 	if (set->refCount > 1) {
 		PREFEndTransaction(transaction);
 		return PREF_ERR_IN_USE;
 	}
 
-	// The file goes while its lock is still held, so no other opening can slip in
-	// between and have its save vanish.
+	// The files go while the lock is still held, so no other opening can slip in between
+	// and have its save vanish; the lock file goes last.
 	status = remove_entry(set->path, set->commonRootLength, false);
 	if (status == B_ENTRY_NOT_FOUND)
 		status = B_OK;
-	if (status == B_OK)
+	if (status == B_OK) {
+		remove_set_lock(set);
 		remove_empty_parents(set);
+	}
 
 	destroy_set(set);
 	return status;
@@ -238,29 +284,41 @@ PREFRemoveApp(PrefApp* app)
 {
 	PREF_FORWARD(PREFRemoveApp, app);
 
-	RegistryLock lock;
-	PrefApp** link;
-	status_t status = find_app_link(lock, app, &link);
-	if (status != B_OK)
-		return status;
-	if (app->refCount > 1)
-		return PREF_ERR_IN_USE;
+	char userPath[PREF_PATH_SIZE];
+	bool userPathMade;
+	{
+		RegistryLock lock;
+		PrefApp** link;
+		status_t status = find_app_link(lock, app, &link);
+		if (status != B_OK)
+			return status;
+		if (app->refCount > 1)
+			return PREF_ERR_IN_USE;
 
-	// The sets go first, closing their files, then the directories are emptied. The common
-	// sets go only when the user side was emptied without a failure.
-	for (PrefSet* set = app->sets; set != NULL;) {
-		PrefSet* next = set->next;
-		destroy_set(set);
-		set = next;
+		// The sets go first, closing their files; then the record leaves the registry, so
+		// that the directories are emptied, waiting for other processes' transactions,
+		// without the registry lock.
+		for (PrefSet* set = app->sets; set != NULL;) {
+			PrefSet* next = set->next;
+			destroy_set(set);
+			set = next;
+		}
+		userPathMade = make_set_path(app, ".", true, userPath, sizeof(userPath)) == B_OK;
+		*link = app->next;
+		if (gAppList == NULL)
+			delete_store_locks(lock);
 	}
-	char path[PREF_PATH_SIZE];
-	size_t commonRootLength;
-	if (make_set_path(app, ".", true, path, sizeof(path)) == B_OK
-		&& clear_directory(path) == B_OK
-		&& make_set_path(app, ".", false, path, sizeof(path), &commonRootLength) == B_OK)
-		clear_common_sets(path, commonRootLength);
 
-	destroy_app(lock, link);
+	// The common sets go only when the user side was emptied without a failure.
+	char commonPath[PREF_PATH_SIZE];
+	size_t commonRootLength;
+	if (userPathMade && clear_directory(userPath) == B_OK
+		&& make_set_path(app, ".", false, commonPath, sizeof(commonPath), &commonRootLength)
+			== B_OK)
+		clear_common_sets(commonPath, commonRootLength);
+
+	free(app->name);
+	delete app;
 	return B_OK;
 }
 

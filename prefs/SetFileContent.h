@@ -17,10 +17,14 @@ enum file_content {
 };
 
 // Reads the content of the file open at fd: that of a complete save's copy at its end
-// (put in place first when fd may write), else the head's. With kComplete, *message is a
-// new buffer of *size bytes that the caller frees; otherwise it is NULL. A negative code
-// when the file cannot be read.
-status_t read_set_file(int fd, file_content* content, char** message, int32* size);
+// (put in place first when the caller holds the set's lock and fd may write), else the
+// head's. Without the lock, writers may be saving meanwhile: the head counts only when the
+// file is the same before and after it is read (same file, size, modification and change
+// times), else it is read again; a copy, which checks itself, is taken as it is. With
+// kComplete, *message is a new buffer of *size bytes that the caller frees; otherwise it is
+// NULL. A negative code when the file cannot be read.
+status_t read_set_file(int fd, bool locked, file_content* content, char** message,
+	int32* size);
 
 // Reads up to 'size' bytes at 'offset' into a new buffer that grows with what arrives, so
 // that a file claiming more than it holds costs only what it holds. B_OK with *got bytes

@@ -36,16 +36,17 @@ open_read_only(int directory, const char* name, int extraFlags, int error)
 // A common set file: no link is followed, and a new file gets the tree's mode whatever the
 // creation mask, so that every user can read it.
 int
-open_common_file(int directory, const char* name, file_creation creation)
+open_common_file(int directory, const char* name, file_creation creation, bool* made)
 {
 	const int kFlags = O_RDWR | O_NOFOLLOW | kOpenFlags;
 	while (true) {
 		int fd = openat(directory, name, kFlags);
 		if (fd < 0 && errno == ENOENT && creation == kCreateMissingFile) {
 			fd = openat(directory, name, kFlags | O_CREAT | O_EXCL, kCommonFileMode);
-			if (fd >= 0)
+			if (fd >= 0) {
 				fchmod(fd, kCommonFileMode);
-			else if (errno == EEXIST)
+				*made = true;
+			} else if (errno == EEXIST)
 				continue;
 		}
 		if (fd < 0 && may_still_read(errno))
@@ -86,42 +87,49 @@ open_common_parent(const char* path, size_t rootLength, bool create, int* direct
 
 
 status_t
-open_set_file(const PrefSet* set, file_creation creation, int* fd)
+open_set_file(const PrefSet* set, file_creation creation, int* fd, bool* made)
 {
+	bool madeHere = false;
+	if (made == NULL)
+		made = &madeHere;
+	*made = false;
 	bool common = set->commonRootLength > 0;
+	int directory = -1;
 	if (common) {
-		int directory;
 		const char* name;
 		status_t status = open_common_parent(set->path, set->commonRootLength, false,
 			&directory, &name);
 		if (status != B_OK)
 			return status;
-		*fd = open_common_file(directory, name, creation);
-		int error = errno;
-		close(directory);
-		errno = error;
+		*fd = open_common_file(directory, name, creation, made);
 	} else
 		*fd = open_user_file(set->path, creation);
 
+	status_t status = B_OK;
+	struct stat info;
+	struct stat parent;
 	if (*fd < 0) {
 		if (errno == ENXIO)
-			return PREF_ERR_NOT_A_FILE;
-		if (common && errno == ELOOP)
-			return B_NOT_ALLOWED;
-		return status_from_errno(errno);
-	}
-
-	struct stat info;
-	status_t status = B_OK;
-	if (fstat(*fd, &info) != 0)
+			status = PREF_ERR_NOT_A_FILE;
+		else if (common && errno == ELOOP)
+			status = B_NOT_ALLOWED;
+		else
+			status = status_from_errno(errno);
+	} else if (fstat(*fd, &info) != 0)
 		status = status_from_errno(errno);
 	else if (!S_ISREG(info.st_mode))
 		status = PREF_ERR_NOT_A_FILE;
 	else if (common && info.st_nlink > 1) {
 		// Another name of the same file may lie outside the tree.
 		status = B_NOT_ALLOWED;
+	} else if (common && (fstat(directory, &parent) != 0
+			|| !entry_owner_is_trusted(parent, info))) {
+		// In a sticky directory anyone may have made it first, to be loaded and saved into.
+		status = B_NOT_ALLOWED;
 	}
-	if (status != B_OK) {
+	if (directory >= 0)
+		close(directory);
+	if (status != B_OK && *fd >= 0) {
 		close(*fd);
 		*fd = -1;
 	}
@@ -152,4 +160,21 @@ path_names_file(const PrefSet* set, int fd)
 			return false;
 	}
 	return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+
+void
+remove_made_file(const PrefSet* set, int fd)
+{
+	int directory;
+	const char* name;
+	if (open_set_directory(set, &directory, &name) != B_OK)
+		return;
+	struct stat opened;
+	struct stat named;
+	if (fstat(fd, &opened) == 0 && opened.st_size == 0
+			&& fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+			&& named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+		unlinkat(directory, name, 0);
+	close(directory);
 }

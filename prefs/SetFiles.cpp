@@ -23,6 +23,25 @@
 
 namespace {
 
+// A new set's record, not yet in the registry.
+PrefSet*
+new_set(PrefApp* app, const char* path, size_t commonRootLength)
+{
+	PrefSet* record = new (std::nothrow) PrefSet();
+	char* pathCopy = strdup(path);
+	if (record == NULL || pathCopy == NULL) {
+		delete record;
+		free(pathCopy);
+		return NULL;
+	}
+	record->refCount = 1;
+	record->app = app;
+	record->path = pathCopy;
+	record->commonRootLength = commonRootLength;
+	record->holds.store(1);
+	return record;
+}
+
 void
 discard_set(PrefSet* set)
 {
@@ -31,16 +50,24 @@ discard_set(PrefSet* set)
 	delete set;
 }
 
+// Whether the transaction holds the set's lock.
+bool
+is_locked(const PrefTransaction* transaction)
+{
+	return transaction->lockFd >= 0;
+}
+
 // Reads a new set's message from its open file: B_OK with the message (empty when the
 // file holds none); B_NO_MEMORY for a damaged message; PREF_ERR_TOO_LARGE; or the code of
 // a failed read.
 status_t
-read_new_set(PrefSet* set, int fd)
+read_new_set(PrefSet* set, const PrefTransaction* transaction)
 {
 	file_content content;
 	char* message;
 	int32 size;
-	status_t status = read_set_file(fd, &content, &message, &size);
+	status_t status = read_set_file(transaction->fd, is_locked(transaction), &content,
+		&message, &size);
 	if (status != B_OK)
 		return status;
 
@@ -64,6 +91,28 @@ read_new_set(PrefSet* set, int fd)
 	status = set->message->Unflatten(message, size);
 	free(message);
 	return status == B_OK ? B_OK : B_NO_MEMORY;
+}
+
+// The loaded set of the application with this path, or NULL; the registry lock is held.
+PrefSet*
+loaded_set(PrefApp* app, const char* path)
+{
+	for (PrefSet* loaded = app->sets; loaded != NULL; loaded = loaded->next) {
+		if (strcmp(loaded->path, path) == 0)
+			return loaded;
+	}
+	return NULL;
+}
+
+// Whether the application is registered; the registry lock is held.
+bool
+is_registered(const PrefApp* app)
+{
+	for (const PrefApp* record = gAppList; record != NULL; record = record->next) {
+		if (record == app)
+			return true;
+	}
+	return false;
 }
 
 // The set's message as a set file's content: size, then the flattened message. B_OK with
@@ -120,46 +169,49 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	if (status < B_OK)
 		return status;
 
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
-	for (PrefSet* loaded = app->sets; loaded != NULL; loaded = loaded->next) {
-		if (strcmp(loaded->path, path) == 0) {
+	{
+		RegistryLock lock;
+		if (!lock.IsHeld())
+			return PREF_ERR_NO_LOCK;
+		if (PrefSet* loaded = loaded_set(app, path)) {
 			loaded->refCount++;
 			*set = loaded;
 			return B_OK;
 		}
 	}
 
-	PrefSet* record = new (std::nothrow) PrefSet();
-	char* pathCopy = strdup(path);
-	if (record == NULL || pathCopy == NULL) {
-		delete record;
-		free(pathCopy);
+	// The file is read, its lock waited for, without the registry lock: calls on other
+	// sets go on meanwhile. The record is no one else's until it is registered.
+	PrefSet* record = new_set(app, path, commonRootLength);
+	if (record == NULL)
 		return B_NO_MEMORY;
-	}
-	record->refCount = 1;
-	record->app = app;
-	record->path = pathCopy;
-	record->commonRootLength = commonRootLength;
-
-	// Opens the file, creating it empty if it is new, and locks it.
 	PrefTransaction* transaction = NULL;
 	status = begin_transaction(record, &transaction, true);
+	if (status == B_OK) {
+		status = read_new_set(record, transaction);
+		PREFEndTransaction(transaction);
+	}
 	if (status != B_OK) {
 		discard_set(record);
 		return status;
 	}
 
-	int32 fd = transaction->fd;
-	status = read_new_set(record, fd);
-	PREFEndTransaction(transaction);
-	if (status != B_OK) {
+	RegistryLock lock;
+	if (!lock.IsHeld()) {
 		discard_set(record);
-		return status;
+		return PREF_ERR_NO_LOCK;
 	}
-
+	if (!is_registered(app)) {
+		discard_set(record);
+		return PREF_ERR_NOT_FOUND;
+	}
+	// Another thread loaded it meanwhile: its record is the set.
+	if (PrefSet* loaded = loaded_set(app, path)) {
+		discard_set(record);
+		loaded->refCount++;
+		*set = loaded;
+		return B_OK;
+	}
 	record->next = app->sets;
 	app->sets = record;
 	*set = record;
@@ -174,19 +226,20 @@ PREFReloadSet(PrefSet* set)
 
 	if (set == NULL)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
+	SetHold hold(set);
 	PrefTransaction* transaction = NULL;
 	status_t status = begin_transaction(set, &transaction, true);
 	if (status != B_OK)
 		return status;
+	RegistryLock lock;
+	if (set_is_gone(lock, set))
+		return PREF_ERR_NO_LOCK;
 
 	file_content content;
 	char* message;
 	int32 size;
-	status = read_set_file(transaction->fd, &content, &message, &size);
+	status = read_set_file(transaction->fd, is_locked(transaction), &content, &message,
+		&size);
 	if (status == B_OK) {
 		switch (content) {
 			case kNoMessage:
@@ -227,18 +280,23 @@ PREFSaveSet(PrefSet* set)
 
 	if (set == NULL)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
+	SetHold hold(set);
 	PrefTransaction* transaction = NULL;
 	status_t status = begin_transaction(set, &transaction, true);
 	if (status != B_OK)
 		return status;
+	RegistryLock lock;
+	if (set_is_gone(lock, set))
+		return PREF_ERR_NO_LOCK;
 
 	char* buffer;
 	size_t length;
 	status = flatten_set(set, &buffer, &length);
+	// Only the lock's holder writes: a process that could not take it may only read.
+	if (status == B_OK && !is_locked(transaction)) {
+		free(buffer);
+		status = B_PERMISSION_DENIED;
+	}
 	if (status == B_OK) {
 		struct stat info;
 		bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
@@ -264,17 +322,15 @@ PREFDisposeSet(PrefSet** set)
 
 	// Waits, without the registry lock, until every other transaction on the file ended. A
 	// file that is gone has none to wait for, and giving a set back does not make it again.
+	SetHold hold(record);
 	PrefTransaction* transaction = NULL;
 	status_t status = begin_transaction(record, &transaction, false, kOnlyExistingFile);
 	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
 		return status;
 
 	RegistryLock lock;
-	if (!lock.IsHeld()) {
-		if (transaction != NULL)
-			PREFEndTransaction(transaction);
+	if (set_is_gone(lock, record))
 		return PREF_ERR_NO_LOCK;
-	}
 
 	if (record->refCount-- > 1) {
 		if (transaction != NULL)

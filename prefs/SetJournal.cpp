@@ -8,6 +8,7 @@
 
 #include <Errors.h>
 #include <FileIO.h>
+#include <Message.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +56,32 @@ sync_data(int fd)
 	return B_OK;
 }
 
+// Where the head's message ends, as its size field says: 4 + N, or 4 when the field is
+// negative or not all there.
+status_t
+claimed_head_end(int fd, int64* end)
+{
+	int32 size = 0;
+	ssize_t bytes = pread_fully(fd, &size, sizeof(size), 0);
+	if (bytes < 0)
+		return bytes;
+	*end = sizeof(size) + (bytes == (ssize_t)sizeof(size) && size > 0 ? size : 0);
+	return B_OK;
+}
+
+// Whether a copy of 'length' bytes holds the content of a set: its size field names the rest,
+// which is a message.
+bool
+holds_message(const char* copy, size_t length)
+{
+	int32 size;
+	memcpy(&size, copy, sizeof(size));
+	if (size != (int64)(length - sizeof(size)))
+		return false;
+	BMessage message;
+	return message.Unflatten(copy + sizeof(size), size) == B_OK;
+}
+
 status_t
 cut_to(int fd, int64 size)
 {
@@ -86,29 +113,35 @@ find_journal(int fd, int64 fileSize, char** content, size_t* length)
 	*content = NULL;
 	*length = 0;
 	JournalTrailer trailer;
-	if (fileSize < (int64)(sizeof(trailer) + sizeof(int32)))
+	const int64 kSmallestCopy = sizeof(int32);
+	const int64 kLargestCopy = sizeof(int32) + (int64)PREF_MAX_SET_SIZE;
+	if (fileSize < (int64)sizeof(trailer) + kSmallestCopy)
 		return B_OK;
 	ssize_t bytes = pread_fully(fd, &trailer, sizeof(trailer), fileSize - sizeof(trailer));
 	if (bytes < 0)
 		return bytes;
+	// Each bound is checked before it is used, so that no field can overflow a sum.
 	if (bytes < (ssize_t)sizeof(trailer)
 			|| memcmp(trailer.magic, kJournalMagic, sizeof(kJournalMagic)) != 0
-			|| trailer.length < (int64)sizeof(int32)
-			|| trailer.length > (int64)sizeof(int32) + PREF_MAX_SET_SIZE
-			|| trailer.offset < trailer.length
-			|| trailer.offset + trailer.length + (int64)sizeof(trailer) != fileSize)
+			|| trailer.length < kSmallestCopy || trailer.length > kLargestCopy
+			|| trailer.offset != fileSize - (int64)sizeof(trailer) - trailer.length
+			|| trailer.offset < trailer.length)
+		return B_OK;
+	int64 headEnd = 0;
+	status_t status = claimed_head_end(fd, &headEnd);
+	if (status != B_OK)
+		return status;
+	if (trailer.offset < headEnd)
 		return B_OK;
 
 	char* copy;
 	size_t got;
-	status_t status = read_bounded(fd, trailer.offset, trailer.length, &copy, &got);
+	status = read_bounded(fd, trailer.offset, trailer.length, &copy, &got);
 	if (status != B_OK)
 		return status;
-	int32 size = 0;
-	memcpy(&size, copy, std::min(got, sizeof(size)));
 	if (got != (size_t)trailer.length
 			|| checksum(copy, got, trailer.offset) != trailer.checksum
-			|| size != trailer.length - (int64)sizeof(size)) {
+			|| !holds_message(copy, got)) {
 		free(copy);
 		return B_OK;
 	}
@@ -156,13 +189,25 @@ write_set_file(int fd, const char* content, size_t length)
 		size = pendingLength;
 	}
 
+	// Past the end the head names too, which may lie beyond a file cut short; a head that
+	// names more than a set may hold is left out, and the copy of a save cut short before
+	// the head changed then does not count: the save is absent.
+	int64 headEnd = 0;
+	status = claimed_head_end(fd, &headEnd);
+	if (status != B_OK)
+		return status;
 	int64 offset = std::max<int64>(size, length);
+	if (headEnd <= (int64)sizeof(int32) + PREF_MAX_SET_SIZE)
+		offset = std::max(offset, headEnd);
 	JournalTrailer trailer = make_trailer(content, length, offset);
 	int64 end = offset + length + sizeof(trailer);
 
 	// Room for the copy, and for a longer head to grow into, before anything is written:
 	// once the copy is complete, rewriting the head must not be what finds the disk full.
-	int error = posix_fallocate(fd, size, end - size);
+	// What lies between the two needs none.
+	int error = posix_fallocate(fd, offset, end - offset);
+	if (error == 0 && (int64)length > size)
+		error = posix_fallocate(fd, size, length - size);
 	if (error != 0 && error != EINVAL && error != EOPNOTSUPP)
 		status = status_from_errno(error);
 	if (status == B_OK)

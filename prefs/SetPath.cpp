@@ -13,6 +13,7 @@
 namespace {
 
 const char kAppPrefix[] = "/_LP_";
+const int kDirectoryAttempts = 100;
 const char kCommonDirectory[] = "/(libprefs common)";
 
 // A ".." component would lead out of the application's directory.
@@ -31,17 +32,11 @@ climbs_out(const char* name)
 }
 
 // Creates each missing directory named by a prefix of path that ends before a '/',
-// following links as the user's own tree may.
+// following links as the user's own tree may. B_ENTRY_NOT_FOUND when an ancestor went
+// while a directory was made.
 status_t
-make_user_directories(const char* path)
+make_user_directories(char* copy)
 {
-	char* copy = strdup(path);
-	if (copy == NULL) {
-		struct stat info;
-		return stat(path, &info) == 0 ? B_OK : status_from_errno(errno);
-	}
-
-	status_t status = B_OK;
 	for (char* slash = strchr(copy + (copy[0] == '/'), '/'); slash != NULL;
 			slash = strchr(slash + 1, '/')) {
 		*slash = '\0';
@@ -49,18 +44,15 @@ make_user_directories(const char* path)
 		if (stat(copy, &info) != 0) {
 			mkdir(copy, kUserDirectoryMode);
 			if (stat(copy, &info) != 0) {
-				status = B_ENTRY_NOT_FOUND;
-				break;
+				*slash = '/';
+				return B_ENTRY_NOT_FOUND;
 			}
 		}
-		if (!S_ISDIR(info.st_mode)) {
-			status = B_NOT_A_DIRECTORY;
-			break;
-		}
 		*slash = '/';
+		if (!S_ISDIR(info.st_mode))
+			return B_NOT_A_DIRECTORY;
 	}
-	free(copy);
-	return status;
+	return B_OK;
 }
 
 // The directories of a common set's path below the common settings directory, made through
@@ -76,6 +68,28 @@ make_common_directories(const char* path, size_t rootLength)
 	return status;
 }
 
+// Makes the directories above the file of a set's path. A removal of another set that
+// takes an emptied parent away while they are made leaves B_ENTRY_NOT_FOUND: they are made
+// again, as often as that happens within reason.
+status_t
+make_directories(const char* path, size_t rootLength)
+{
+	char* copy = rootLength == 0 ? strdup(path) : NULL;
+	if (rootLength == 0 && copy == NULL) {
+		struct stat info;
+		return stat(path, &info) == 0 ? B_OK : status_from_errno(errno);
+	}
+	status_t status;
+	for (int attempt = 0; attempt < kDirectoryAttempts; attempt++) {
+		status = rootLength == 0 ? make_user_directories(copy)
+			: make_common_directories(path, rootLength);
+		if (status != B_ENTRY_NOT_FOUND)
+			break;
+	}
+	free(copy);
+	return status;
+}
+
 }	// namespace
 
 
@@ -85,7 +99,9 @@ make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t si
 {
 	if (app == NULL || name == NULL || buffer == NULL || size == 0)
 		return B_BAD_VALUE;
-	if (climbs_out(name))
+	// A name whose file would be another set's lock file is no set's.
+	const char* last = strrchr(name, '/');
+	if (climbs_out(name) || is_lock_file_name(last != NULL ? last + 1 : name))
 		return B_BAD_VALUE;
 
 	BPath directory;
@@ -111,7 +127,7 @@ make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t si
 		strcat(buffer, name);
 		if (commonRootLength != NULL)
 			*commonRootLength = rootLength;
-		return make_common_directories(buffer, rootLength);
+		return make_directories(buffer, rootLength);
 	}
 
 	// The directory usually exists already; the lookup below judges the outcome.
@@ -124,5 +140,12 @@ make_set_path(PrefApp* app, const char* name, bool user, char* buffer, size_t si
 	strcat(buffer, name);
 	if (commonRootLength != NULL)
 		*commonRootLength = 0;
-	return make_user_directories(buffer);
+	return make_directories(buffer, 0);
+}
+
+
+status_t
+make_set_directories(const PrefSet* set)
+{
+	return make_directories(set->path, set->commonRootLength);
 }

@@ -13,10 +13,16 @@
 ** completed save it holds exactly these 4 + N bytes. Bytes after them, which earlier builds
 ** left from a longer content, are ignored.
 **
-** Saves are whole or absent. A save first writes a copy of the new content past both the old
-** and the new end of the file, with a checksummed trailer at the very end, then rewrites the
-** head in place and cuts the copy away; a load that finds a complete copy uses it (and, when
-** it may write, finishes the save). The file keeps its inode, owner, mode and links. By
+** Saves are whole or absent. A save first writes a copy of the new content past the old end
+** of the file, the end its size field names and the new end, with a checksummed trailer at
+** the very end, then rewrites the head in place and cuts the copy away; a load that finds a
+** complete copy uses it (and, when it holds the set's lock, finishes the save). A copy only
+** counts when it lies wholly past the end that the head's size field names and holds a
+** message: a completed save leaves nothing past that end, so no value, whatever its bytes,
+** can pass for an unfinished save, and a copy that is no message is ignored, never written.
+** Only bytes past that end that another writer left (an add-on, or a build that did not cut
+** its files) could still end in something a load takes for a copy. The file keeps its inode,
+** owner, mode and links. By
 ** default a save also waits until its content is on the disk, so that a save that returned
 ** B_OK survives a power loss; with the environment variable "PREFS_SYNC" set to 0 when
 ** PREFInit runs, saves return without waiting: they stay whole when the process dies, but a
@@ -26,7 +32,9 @@
 ** common tree is shared by every user and walked one directory at a time without following
 ** any link; each of its directories, the common settings directory included, must be owned
 ** by root or by the caller and not writable by group or others unless sticky, or the call
-** is refused with B_NOT_ALLOWED and nothing is written. The store makes the directories of
+** is refused with B_NOT_ALLOWED and nothing is written. In a sticky directory, where anyone
+** may make files, a set file or lock file counts only when it belongs to root or to the
+** caller; another user's is refused the same way. The store makes the directories of
 ** the common tree with mode 0755 and its set files with 0644, whatever the creation mask. A
 ** set file that a user may not write is opened read-only: it loads, and saves are refused
 ** with B_PERMISSION_DENIED.
@@ -42,14 +50,44 @@
 ** NULL first, so they are NULL after a failure unless a function says otherwise.
 **
 ** Locks. One registry lock serialises, within the process, every call that touches records
-** or values; an inner transaction lock guards transactions. A set's file is locked while a
-** transaction is open on it; the lock excludes every other opening of the file, in this
-** process or another, and is waited for without limit (polling every 10 to 75 ms). It is
-** always held on the file that the set's path names: a lock taken on a file that was removed
-** or replaced meanwhile is given up and taken again. After
-** the last application has been shut down the store is uninitialised again, and calls that
-** need a lock fail with PREF_ERR_NO_LOCK; threads blocked on a lock at that moment wake
-** with that code too. The first PREFInit of the process (and the first after the store
+** or values; an inner transaction lock guards transactions. A set's lock lives in a file of
+** its own beside the set file: ".NAME (libprefs lock)" for the set file NAME. Listings never
+** show it, removals take it with the set, and in the common tree it obeys the set file's
+** rules. It lets in only those whom the set file lets write: it gives read and write to each
+** class (owner, group, others) that the set file gives write, and carries the set file's
+** group, and its owner when root makes it. A writer makes it when it is missing, and root or
+** its owner brings it in line with the set file whenever they take it. So a process that may
+** only read a set can never hold its lock, whatever it calls (flock on the set file
+** included), and never makes a writer wait.
+** A transaction holds the lock while it is open. It excludes every other opening of the
+** lock, in this process or another, and is waited for without limit: among processes that
+** may write a set, one waits for as long as another keeps a transaction open. Waiters sleep
+** until the lock comes free and take it in turn: whoever lets it go and at once wants it
+** again waits for a turn behind those who waited (a second lock on the lock file's first
+** byte, held by the next in line). No call waits for a lock while it holds the registry
+** lock, so the calls of other threads go on meanwhile. A call whose set is destroyed while
+** it waits (by PREFShutdown, PREFRemoveApp or another thread's last PREFDisposeSet) returns
+** PREF_ERR_NO_LOCK once the lock comes free. A reload or save joins a transaction that is
+** open on the set when it is called; one that already waits when another thread begins a
+** transaction waits for that to end. The lock is always held on the files that the set's
+** path names: a lock taken on files that were removed or replaced meanwhile is given up and
+** taken again.
+** A process that may not open the lock file takes no lock: one that may only read the set,
+** and a writer that may not make a missing lock file or whose lock file was made before the
+** set file let it write (until root or the lock file's owner has used the set since). Its transactions exclude no one and its saves
+** are refused with B_PERMISSION_DENIED. Its loads and reloads read without the lock, yet
+** never a set that no save wrote: the copy of a save under way checks itself and is taken
+** whole, and the head counts only when the file has the same inode, size, modification and
+** change times before and after it is read, else it is read again, since a save grows the
+** file before it rewrites the head. One case remains: a save that leaves the file as long as
+** before and runs from its first write to its cut within one tick of the file system's clock,
+** while the head is being read. File systems that give each change after a look a later time
+** than the look saw (multigrain timestamps, Linux 6.13 and later) leave no such case. Builds
+** before this one lock the set file itself; while both run, as during an upgrade, they do
+** not exclude each other.
+** After the last application has been shut down the store is uninitialised again, and calls
+** that need a lock fail with PREF_ERR_NO_LOCK; threads waiting for the registry lock at
+** that moment wake with that code too. The first PREFInit of the process (and the first after the store
 ** became uninitialised) must not run concurrently with any other call.
 **
 ** Add-on. When a "libprefs.so" add-on is found (by the loader's rules, then along the
@@ -133,12 +171,14 @@ status_t PREFShutdown(PrefApp* app);
 /* Loads the set 'name' of 'app', from the user settings ('user' true) or the common
    settings, and stores its handle in *set. A name may contain '/': each part before the
    last is a directory below the application's directory, created here; a ".." part is
-   refused. A set that has no file yet gets one, empty, and is loaded empty. Loading a set
+   refused, and so is a last part of the lock file's form (".NAME (libprefs lock)"). A set
+   that has no file yet gets one, empty, and is loaded empty. Loading a set
    already loaded returns the same handle, counted, without reading the file; each
    successful load is matched by one PREFDisposeSet. A file holding fewer than 4 bytes, or
    fewer than its size field promises, loads as an empty set. A file that may not be
    written is loaded read-only. What is read is bounded by what the file holds.
-   Takes the registry lock, then the file's lock (joining none: the set is new).
+   Reads the file under the set's lock, waited for without the registry lock (joining
+   none: the set is new); a process that may only read the set reads it without.
    Returns B_OK; B_BAD_VALUE for a NULL argument or a ".." part; PREF_ERR_PATH_TOO_LONG;
    PREF_ERR_NO_LOCK; B_NO_MEMORY, also for a file that holds a damaged message (no record is
    kept; the file stays); PREF_ERR_TOO_LARGE for a size field above PREF_MAX_SET_SIZE;
@@ -153,10 +193,11 @@ status_t PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set);
    moment of a save, its file loads as the old set or the new one. A completed save leaves
    exactly 4 + N bytes and changes the file's modification time; unless "PREFS_SYNC" is 0 it
    returns once the content is on the disk. Joins a transaction open on the set in this
-   process, or else waits for the file's lock while holding the registry lock.
-   Returns B_OK; PREF_ERR_NO_LOCK; B_NO_MEMORY when the values cannot be flattened;
-   PREF_ERR_TOO_LARGE when they flatten to more than PREF_MAX_SET_SIZE; B_PERMISSION_DENIED
-   when the file was opened read-only; B_DEVICE_FULL, or the code of another failed write or
+   process, or else waits for the set's lock, without the registry lock.
+   Returns B_OK; PREF_ERR_NO_LOCK (also for a set destroyed while the call waited);
+   B_NO_MEMORY when the values cannot be flattened; PREF_ERR_TOO_LARGE when they flatten to
+   more than PREF_MAX_SET_SIZE; B_PERMISSION_DENIED when the file was opened read-only or the
+   set's lock may not be taken; B_DEVICE_FULL, or the code of another failed write or
    sync; B_BAD_VALUE for a NULL set; the codes of PREFBeginTransaction. On every failure the
    values stay in memory, so a later save can succeed, and the file is left as it was, but
    for one case: a write error after the new content's copy is complete (rewriting the head
@@ -165,7 +206,8 @@ status_t PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set);
 status_t PREFSaveSet(PrefSet* set);
 
 /* Reads the set's values again from its file, replacing those in memory. Joins or waits as
-   PREFSaveSet does. Pointers from PREFGetData into the set become invalid.
+   PREFSaveSet does; a process that may not take the set's lock reads without it. Pointers
+   from PREFGetData into the set become invalid.
    Returns B_OK; PREF_ERR_NO_LOCK; B_ERROR when the file holds fewer than 4 bytes, B_IO_ERROR
    when it holds fewer bytes than its size promises, PREF_ERR_TOO_LARGE for a size above
    PREF_MAX_SET_SIZE, or the code of a failed read (the values in memory are unchanged in
@@ -179,8 +221,9 @@ status_t PREFReloadSet(PrefSet* set);
    it was. Waits, without the registry lock, until every other transaction on the set's
    file has ended: a thread must end its own transactions on the set before calling this.
    A set whose file is gone is given back without making the file again.
-   Returns B_OK; PREF_ERR_NO_LOCK; B_BAD_VALUE when 'set' or *set is NULL; the codes of
-   PREFBeginTransaction for a file that cannot be opened (nothing changes). */
+   Returns B_OK; PREF_ERR_NO_LOCK (also for a set destroyed while the call waited);
+   B_BAD_VALUE when 'set' or *set is NULL; the codes of PREFBeginTransaction for a file that
+   cannot be opened (nothing changes). */
 status_t PREFDisposeSet(PrefSet** set);
 
 /* ---- Values -------------------------------------------------------------------------- */
@@ -224,7 +267,9 @@ BMessage* PREFGetMessage(PrefSet* set);
 
 /* Lists the applications that have a directory in the user or the common settings
    directory (whatever 'app' is, which must only be non-NULL). A missing settings
-   directory gives an empty listing; listings make no directory.
+   directory gives an empty listing; listings make no directory. In the common settings
+   only directories that loads would trust count (see the common tree above), and no link
+   is followed; an untrusted common settings directory lists as empty.
    Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end; B_BAD_VALUE for a NULL app,
    cookie or name or a size below 1 (checked with the registry lock held, so the store
    must be initialised); PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */
@@ -237,7 +282,11 @@ status_t PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie);
 /* Lists the sets of 'app' in the user or the common settings, as PREFLoadSet takes their
    names ("a/b" for a set in a subdirectory). Sets loaded but never saved are listed: their
    files exist. When the user and common settings directories are one, a user listing also
-   shows the common sets, under "(libprefs common)/".
+   shows the common sets, under "(libprefs common)/". Lock files are never listed. The
+   common tree is walked as loads walk it: no link is followed, only trusted directories are
+   entered, and only set files that loads would take are listed (regular, with no other
+   name, and in a sticky directory root's or the caller's). In the user's own tree the
+   application's directory is reached through its path, links included.
    Returns B_OK with a name; PREF_ERR_NOT_FOUND at the end (at once when the application
    has no directory); B_BAD_VALUE for a NULL app, cookie or name or a size below 1;
    PREF_ERR_NO_LOCK; B_NO_MEMORY when no cookie can be made. */
@@ -264,16 +313,20 @@ status_t PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie);
 /* Opens and locks the set's file (creating it, empty, if missing) so that it stays locked
    across several calls, and stores the transaction in *transaction. When *transaction
    holds the set's open transaction on entry, that one is joined (counted) instead. Any
-   other value opens the file again and so waits, without limit, while any other
-   transaction on the file is open, in this process or another. PREFReloadSet and
+   other value opens the file again and so waits, without limit and in turn, while any other
+   transaction on the set is open, in this process or another. PREFReloadSet and
    PREFSaveSet from any thread join an open transaction. Each successful call is matched
-   by one PREFEndTransaction. The lock is on the file the set's path names when the call
-   returns; a file that may not be written is opened read-only.
-   Takes only the transaction lock, briefly, and the file's lock.
-   Returns B_OK; B_BAD_VALUE for a NULL set or transaction pointer; PREF_ERR_NO_LOCK;
+   by one PREFEndTransaction. The lock is on the files the set's path names when the call
+   returns. A file that may not be written is opened read-only; a process that may not
+   take the set's lock gets a transaction that takes none and excludes no one (two threads
+   of it share one), through which saves are refused.
+   Takes only the transaction lock, briefly, and the set's lock.
+   Returns B_OK; B_BAD_VALUE for a NULL set or transaction pointer; PREF_ERR_NO_LOCK (also
+   for a set destroyed while the call waited);
    PREF_ERR_NOT_A_FILE or B_IS_A_DIRECTORY for something other than a regular file;
    B_NOT_ALLOWED for a link, a file with another name, or an untrusted directory in the
-   common tree; or the code of a failed open of the file. */
+   common tree, for the set file or its lock file; or the code of a failed open of either.
+   */
 status_t PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction);
 
 /* Ends one begin or join of 'transaction'; the last closes the file, releasing its lock,
@@ -293,7 +346,10 @@ typedef void (*PrefListenFunc)(PrefSet* set, void* cookie);
    two such saves reports only the first.) It replaces a listener already running on the
    set. The callback runs on the listener thread with no store lock held; it may call store
    functions, but no other thread may then stop that listener. Creates the file, empty, if
-   missing; a thread must not hold a transaction on the set while calling this.
+   missing, waiting for the set's lock without the registry lock; a thread must not hold a
+   transaction on the set while calling this. A listener ends for good at the first look
+   that finds no file (the set was removed, for instance), even when the set is made again
+   later: call PREFListen again to follow it.
    Returns B_OK; B_BAD_VALUE for a NULL set or callback (a running listener is left
    alone); PREF_ERR_NO_LOCK; or the code of a failed begin of a transaction (as
    PREFBeginTransaction), semaphore or thread creation. */
@@ -303,20 +359,23 @@ status_t PREFListen(PrefSet* set, PrefListenFunc func, void* cookie);
 
 /* Destroys the application's record with all of its sets and empties its user directory
    and, when that succeeded, its common sets directory (whose tree is walked as for loads:
-   an untrusted one is left alone). Holds the registry lock throughout and closes open
-   transactions of its sets without waiting for their holders; a set file that another
-   opening holds locked (a transaction of another process) is removed once it is let go.
+   an untrusted one is left alone). Destroys the records with the registry lock held,
+   closing the open transactions of its sets without waiting for their holders, and empties
+   the directories after, without it: a set whose lock another opening holds (a transaction
+   of another process) is removed, with its lock file, once it is let go.
    Returns B_OK (whatever the emptying reported); PREF_ERR_IN_USE when the application is
    registered more than once (nothing changes); PREF_ERR_NOT_FOUND; PREF_ERR_NO_LOCK. */
 status_t PREFRemoveApp(PrefApp* app);
 
-/* Destroys a set that no other load holds and removes its file, with the directories
-   made for its name that are left empty. Waits first, without the registry lock, until
+/* Destroys a set that no other load holds and removes its file and its lock file, with the
+   directories made for its name that are left empty. Loads and saves of other processes
+   that meet such a removal, of this set or one beside it, make the directories again. Waits first, without the registry lock, until
    every other transaction on its file has ended: a thread must end its own transactions
    on the set before calling this.
    Returns B_OK (also when the file was already gone); the code of a failed removal of the
    file (the set is destroyed all the same); PREF_ERR_IN_USE when the set is loaded more
-   than once (nothing changes); PREF_ERR_NO_LOCK; B_BAD_VALUE for a NULL set; or the codes
+   than once (nothing changes); PREF_ERR_NO_LOCK (also for a set destroyed while the call
+   waited); B_BAD_VALUE for a NULL set; or the codes
    of PREFBeginTransaction for a file that cannot be opened (nothing changes). */
 status_t PREFRemoveSet(PrefSet* set);
 

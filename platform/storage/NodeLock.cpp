@@ -11,3 +11,12 @@ status_t _klock_node_(int fd)
 		return status_from_errno(errno);
 	return B_OK;
 }
+
+status_t lock_node_waiting(int fd)
+{
+	while (flock(fd, LOCK_EX) != 0) {
+		if (errno != EINTR)
+			return status_from_errno(errno);
+	}
+	return B_OK;
+}

@@ -12,6 +12,10 @@ extern "C" {
 
 status_t _klock_node_(int fd);
 
+/* Waits until the lock is taken. Waiters are queued by the kernel, so that each is served in
+   its turn rather than whenever it happens to look; a signal does not end the wait. */
+status_t lock_node_waiting(int fd);
+
 #ifdef __cplusplus
 }
 #endif

@@ -32,19 +32,21 @@ BMessage& BMessage::operator=(const BMessage& other)
 		return *this;
 	what = other.what;
 	MakeEmpty();
-	if (other.fData == nullptr || other.fData->fields.empty())
+	if (other.fData == nullptr || other.fData->Count() == 0)
 		return *this;
 	if (fData == nullptr)
 		fData.reset(new Data);
-	fData->fields.reserve(other.fData->fields.size());
+	fData->fields.reserve(other.fData->Count());
 	for (const MessageField::Pointer& field : other.fData->fields) {
+		if (field == nullptr)
+			continue;
 		MessageField::Pointer copy = field->Clone();
 		// Out of memory: a partial copy would look complete, so give none.
 		if (copy == nullptr) {
 			MakeEmpty();
 			return *this;
 		}
-		fData->fields.push_back(std::move(copy));
+		fData->Append(std::move(copy));
 	}
 	fData->dataSize = other.fData->dataSize;
 	return *this;
@@ -58,10 +60,9 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
-	int32 index = fData ? fData->IndexOf(name) : -1;
-	if (index < 0)
+	const MessageField* field = fData ? fData->Find(name) : nullptr;
+	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
-	const MessageField* field = fData->fields[index].get();
 	if (typeFound != nullptr)
 		*typeFound = field->Type();
 	if (countFound != nullptr)
@@ -74,26 +75,31 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
 {
 	if (index < 0)
 		return B_BAD_INDEX;
+	auto found = [&](const MessageField* field) {
+		if (nameFound != nullptr)
+			*nameFound = const_cast<char*>(field->Name());
+		if (typeFound != nullptr)
+			*typeFound = field->Type();
+		if (countFound != nullptr)
+			*countFound = (int32)field->Count();
+		return B_OK;
+	};
+	if (fData == nullptr)
+		return typeRequested != B_ANY_TYPE ? B_BAD_TYPE : B_BAD_INDEX;
+	// Any type: straight to the field of that number.
+	if (typeRequested == B_ANY_TYPE) {
+		const MessageField* field = fData->At((size_t)index);
+		return field != nullptr ? found(field) : B_BAD_INDEX;
+	}
 	int32 matches = 0;
-	if (fData != nullptr) {
-		for (const MessageField::Pointer& field : fData->fields) {
-			if (typeRequested != B_ANY_TYPE && field->Type() != typeRequested)
-				continue;
-			if (matches++ != index)
-				continue;
-			if (nameFound != nullptr)
-				*nameFound = const_cast<char*>(field->Name());
-			if (typeFound != nullptr)
-				*typeFound = field->Type();
-			if (countFound != nullptr)
-				*countFound = (int32)field->Count();
-			return B_OK;
-		}
+	for (const MessageField::Pointer& field : fData->fields) {
+		if (field == nullptr || field->Type() != typeRequested)
+			continue;
+		if (matches++ == index)
+			return found(field.get());
 	}
 	// No field of that type at all reads as a type error, running off the end as an index one.
-	if (typeRequested != B_ANY_TYPE && matches == 0)
-		return B_BAD_TYPE;
-	return B_BAD_INDEX;
+	return matches == 0 ? B_BAD_TYPE : B_BAD_INDEX;
 }
 
 int32 BMessage::CountNames(type_code type) const
@@ -101,10 +107,10 @@ int32 BMessage::CountNames(type_code type) const
 	if (fData == nullptr)
 		return 0;
 	if (type == B_ANY_TYPE)
-		return (int32)fData->fields.size();
+		return (int32)fData->Count();
 	int32 count = 0;
 	for (const MessageField::Pointer& field : fData->fields) {
-		if (field->Type() == type)
+		if (field != nullptr && field->Type() == type)
 			count++;
 	}
 	return count;
@@ -112,7 +118,7 @@ int32 BMessage::CountNames(type_code type) const
 
 bool BMessage::IsEmpty() const
 {
-	return fData == nullptr || fData->fields.empty();
+	return fData == nullptr || fData->Count() == 0;
 }
 
 void BMessage::MakeEmpty()
@@ -146,7 +152,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data,
 	if (fData == nullptr)
 		fData.reset(new Data);
 	uint32 hash = hash_name(name, nameLength);
-	MessageField* field = fData->Find(name, nameLength, hash);
+	MessageField* field = fData->Find(name, nameLength);
 	if (field != nullptr) {
 		if (field->Type() != type)
 			return B_BAD_TYPE;
@@ -172,7 +178,7 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data,
 		if (status != B_OK)
 			return status;
 		fData->dataSize += created->NameLength() + created->DataSize();
-		fData->fields.push_back(std::move(created));
+		fData->Append(std::move(created));
 		return B_OK;
 	}
 	uint32 before = field->DataSize();
@@ -187,10 +193,9 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 {
 	if (name == nullptr || data == nullptr)
 		return B_BAD_VALUE;
-	int32 fieldIndex = fData ? fData->IndexOf(name) : -1;
-	if (fieldIndex < 0)
+	const MessageField* field = fData ? fData->Find(name) : nullptr;
+	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
-	const MessageField* field = fData->fields[fieldIndex].get();
 	if (type != B_ANY_TYPE && field->Type() != type)
 		return B_BAD_TYPE;
 	if (index < 0 || (uint32)index >= field->Count())
@@ -215,10 +220,9 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index,
 {
 	if (name == nullptr || data == nullptr || numBytes <= 0)
 		return B_BAD_VALUE;
-	int32 fieldIndex = fData ? fData->IndexOf(name) : -1;
-	if (fieldIndex < 0)
+	MessageField* field = fData ? fData->Find(name) : nullptr;
+	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
-	MessageField* field = fData->fields[fieldIndex].get();
 	if (type != B_ANY_TYPE && field->Type() != type)
 		return B_BAD_TYPE;
 	if (index < 0 || (uint32)index >= field->Count())
@@ -246,12 +250,11 @@ status_t BMessage::RemoveName(const char* name)
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
-	int32 index = fData ? fData->IndexOf(name) : -1;
-	if (index < 0)
+	const MessageField* field = fData ? fData->Find(name) : nullptr;
+	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
-	const MessageField* field = fData->fields[index].get();
 	fData->dataSize -= field->NameLength() + field->DataSize();
-	fData->fields.erase(fData->fields.begin() + index);
+	fData->Remove(field);
 	return B_OK;
 }
 
@@ -259,10 +262,9 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
-	int32 fieldIndex = fData ? fData->IndexOf(name) : -1;
-	if (fieldIndex < 0)
+	MessageField* field = fData ? fData->Find(name) : nullptr;
+	if (field == nullptr)
 		return B_NAME_NOT_FOUND;
-	MessageField* field = fData->fields[fieldIndex].get();
 	if (index < 0 || (uint32)index >= field->Count())
 		return B_BAD_INDEX;
 	// A field never stands without items: the last one takes the name with it.

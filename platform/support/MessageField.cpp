@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <new>
+#include <sys/random.h>
 
 namespace BPrivate {
 
@@ -174,59 +176,131 @@ void MessageField::RemoveItem(uint32 index)
 	fCount--;
 }
 
-MessageField* MessageFields::Find(const char* name, size_t length, uint32 hash) const
+namespace {
+
+uint64 rotate(uint64 value, int bits)
 {
+	return value << bits | value >> (64 - bits);
+}
+
+// The index's secret, drawn once per process.
+struct HashKey {
+	uint64 words[2];
+
+	HashKey()
+	{
+		if (getrandom(words, sizeof(words), 0) != (ssize_t)sizeof(words)) {
+			// No entropy to be had: the time and where the process lies in memory.
+			struct timespec now;
+			clock_gettime(CLOCK_MONOTONIC, &now);
+			words[0] = (uint64)now.tv_nsec * 0x9e3779b97f4a7c15ull ^ (uint64)(uintptr_t)this;
+			words[1] = (uint64)now.tv_sec ^ (uint64)(uintptr_t)&now;
+		}
+	}
+};
+
+}	// namespace
+
+// SipHash-1-3 of the name under the process's key.
+size_t MessageFields::NameHash::operator()(std::string_view name) const
+{
+	static const HashKey key;
+	uint64 v0 = 0x736f6d6570736575ull ^ key.words[0];
+	uint64 v1 = 0x646f72616e646f6dull ^ key.words[1];
+	uint64 v2 = 0x6c7967656e657261ull ^ key.words[0];
+	uint64 v3 = 0x7465646279746573ull ^ key.words[1];
+	auto round = [&] {
+		v0 += v1; v1 = rotate(v1, 13); v1 ^= v0; v0 = rotate(v0, 32);
+		v2 += v3; v3 = rotate(v3, 16); v3 ^= v2;
+		v0 += v3; v3 = rotate(v3, 21); v3 ^= v0;
+		v2 += v1; v1 = rotate(v1, 17); v1 ^= v2; v2 = rotate(v2, 32);
+	};
+	const char* bytes = name.data();
+	size_t length = name.size();
+	uint64 last = (uint64)length << 56;
+	for (; length >= 8; bytes += 8, length -= 8) {
+		uint64 word;
+		memcpy(&word, bytes, sizeof(word));
+		v3 ^= word;
+		round();
+		v0 ^= word;
+	}
+	uint64 tail = 0;
+	memcpy(&tail, bytes, length);
+	last |= tail;
+	v3 ^= last;
+	round();
+	v0 ^= last;
+	v2 ^= 0xff;
+	round();
+	round();
+	round();
+	return (size_t)(v0 ^ v1 ^ v2 ^ v3);
+}
+
+MessageField* MessageFields::At(size_t number) const
+{
+	if (fHoles == 0)
+		return number < fields.size() ? fields[number].get() : nullptr;
 	for (const MessageField::Pointer& field : fields) {
-		if (field->HasName(name, (uint32)length, hash))
+		if (field != nullptr && number-- == 0)
 			return field.get();
 	}
 	return nullptr;
 }
 
-int32 MessageFields::IndexOf(const char* name) const
+MessageField* MessageFields::Find(const char* name, size_t length) const
 {
-	size_t length = strlen(name);
-	uint32 hash = hash_name(name, length);
-	for (size_t i = 0; i < fields.size(); i++) {
-		if (fields[i]->HasName(name, (uint32)length, hash))
-			return (int32)i;
-	}
-	return -1;
+	auto found = fIndex.find(std::string_view(name, length));
+	return found != fIndex.end() ? fields[found->second].get() : nullptr;
 }
 
-bool names_are_unique(const MessageFields& store)
+void MessageFields::Append(MessageField::Pointer field)
 {
-	const auto& fields = store.fields;
-	size_t count = fields.size();
-	if (count <= 16) {
-		for (size_t i = 1; i < count; i++) {
-			for (size_t j = 0; j < i; j++) {
-				if (fields[i]->HasName(fields[j]->Name(), fields[j]->NameLength() - 1,
-						fields[j]->Hash()))
-					return false;
-			}
-		}
-		return true;
-	}
-	// Sorting keeps a hostile message of many fields with colliding hashes from taking
-	// quadratic time.
-	std::vector<const MessageField*> sorted;
-	sorted.reserve(count);
-	for (const auto& field : fields)
-		sorted.push_back(field.get());
-	auto less = [](const MessageField* a, const MessageField* b) {
-		if (a->Hash() != b->Hash())
-			return a->Hash() < b->Hash();
-		if (a->NameLength() != b->NameLength())
-			return a->NameLength() < b->NameLength();
-		return memcmp(a->Name(), b->Name(), a->NameLength()) < 0;
-	};
-	std::sort(sorted.begin(), sorted.end(), less);
-	for (size_t i = 1; i < count; i++) {
-		if (!less(sorted[i - 1], sorted[i]))
+	fIndex.emplace(std::string_view(field->Name(), field->NameLength() - 1), fields.size());
+	fields.push_back(std::move(field));
+}
+
+void MessageFields::Remove(const MessageField* field)
+{
+	auto found = fIndex.find(std::string_view(field->Name(), field->NameLength() - 1));
+	if (found == fIndex.end())
+		return;
+	fields[found->second].reset();
+	fIndex.erase(found);
+	fHoles++;
+	if (fHoles > Count())
+		Compact();
+}
+
+bool MessageFields::Index()
+{
+	fIndex.clear();
+	fIndex.reserve(fields.size());
+	for (size_t i = 0; i < fields.size(); i++) {
+		const MessageField* field = fields[i].get();
+		if (field != nullptr
+			&& !fIndex.emplace(std::string_view(field->Name(), field->NameLength() - 1), i)
+					.second)
 			return false;
 	}
 	return true;
+}
+
+void MessageFields::Clear()
+{
+	fields.clear();
+	fIndex.clear();
+	fHoles = 0;
+	dataSize = 0;
+}
+
+void MessageFields::Compact()
+{
+	fields.erase(std::remove(fields.begin(), fields.end(), nullptr), fields.end());
+	fHoles = 0;
+	for (size_t i = 0; i < fields.size(); i++)
+		fIndex[std::string_view(fields[i]->Name(), fields[i]->NameLength() - 1)] = i;
 }
 
 }	// namespace BPrivate

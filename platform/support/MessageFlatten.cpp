@@ -8,7 +8,7 @@ ssize_t BMessage::FlattenedSize() const
 {
 	if (fData == nullptr)
 		return kHeaderSize;
-	return (ssize_t)(kHeaderSize + kFieldHeaderSize * fData->fields.size() + fData->dataSize);
+	return (ssize_t)(kHeaderSize + kFieldHeaderSize * fData->Count() + fData->dataSize);
 }
 
 // Writes the native layout in host order: header, field headers, then every field's name and
@@ -20,8 +20,10 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
 	if (size < FlattenedSize())
 		return B_BUFFER_OVERFLOW;
 
-	size_t fieldCount = fData ? fData->fields.size() : 0;
+	size_t fieldCount = fData ? fData->Count() : 0;
 	uint32 dataSize = fData ? (uint32)fData->dataSize : 0;
+	// The store's places, holes left by removed fields among them.
+	size_t places = fData ? fData->fields.size() : 0;
 
 	int32 buckets[kHashTableSize] = { -1, -1, -1, -1, -1 };
 	char* fieldHeader = buffer + kHeaderSize;
@@ -29,17 +31,22 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
 
 	// Walking backwards and pushing each field onto its bucket's front leaves every chain in
 	// ascending field order, as a message built by adding has it.
-	for (size_t i = fieldCount; i-- > 0;) {
-		const MessageField& field = *fData->fields[i];
+	for (size_t place = places, i = fieldCount; place-- > 0;) {
+		if (fData->fields[place] == nullptr)
+			continue;
+		const MessageField& field = *fData->fields[place];
+		i--;
 		uint32 bucket = field.Hash() % kHashTableSize;
 		write32(fieldHeader + kFieldHeaderSize * i + 20, (uint32)buckets[bucket]);
 		buckets[bucket] = (int32)i;
 	}
 
 	uint32 offset = 0;
-	for (size_t i = 0; i < fieldCount; i++) {
-		const MessageField& field = *fData->fields[i];
-		char* header = fieldHeader + kFieldHeaderSize * i;
+	for (size_t place = 0, i = 0; place < places; place++) {
+		if (fData->fields[place] == nullptr)
+			continue;
+		const MessageField& field = *fData->fields[place];
+		char* header = fieldHeader + kFieldHeaderSize * i++;
 		write16(header, field.IsFixedSize() ? kFieldFlagValid | kFieldFlagFixedSize
 			: kFieldFlagValid);
 		write16(header + 2, (uint16)field.NameLength());

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace BPrivate {
@@ -108,13 +110,39 @@ private:
 };
 
 // The field store. dataSize is the data section's length (every name and its items).
-struct MessageFields {
+// Fields keep their order. An index finds each by its name, and a removed one leaves a hole
+// that goes once holes outnumber the fields: finding, adding and removing a field cost no
+// more in a message of a million fields than in one of ten. Reading never changes the
+// store, so that threads may read one message at once.
+class MessageFields {
+public:
+	// In order; null where a field was removed. The readers of flattened messages fill it
+	// in, and then Index() it.
 	std::vector<MessageField::Pointer> fields;
 	uint64 dataSize = 0;
 
-	MessageField* Find(const char* name, size_t length, uint32 hash) const;
-	int32 IndexOf(const char* name) const;
-	void Clear() { fields.clear(); dataSize = 0; }
+	size_t Count() const { return fields.size() - fHoles; }
+	// The field of that number among those there are, or null.
+	MessageField* At(size_t number) const;
+	MessageField* Find(const char* name, size_t length) const;
+	MessageField* Find(const char* name) const { return Find(name, strlen(name)); }
+	void Append(MessageField::Pointer field);
+	void Remove(const MessageField* field);
+	// Indexes the fields a reader put in; false when two share a name.
+	bool Index();
+	void Clear();
+
+private:
+	// Keyed with a secret of the process, so that no message can be made whose names all
+	// fall on one entry of the index.
+	struct NameHash {
+		size_t operator()(std::string_view name) const;
+	};
+
+	void Compact();
+
+	std::unordered_map<std::string_view, size_t, NameHash> fIndex;
+	size_t fHoles = 0;
 };
 
 // Both readers fill an empty store. Every failure leaves it to be emptied by the caller.
@@ -122,8 +150,6 @@ status_t unflatten_haiku(MessageFields& store, uint32& what, const char* buffer,
 status_t unflatten_r5(MessageFields& store, uint32& what, const char* buffer, size_t size,
 	bool swapped);
 
-// Shared by both readers: true when no two fields of the store share a name.
-bool names_are_unique(const MessageFields& store);
 
 }	// namespace BPrivate
 

@@ -239,7 +239,7 @@ status_t unflatten_r5(MessageFields& store, uint32& what, const char* buffer, si
 		if (status != B_OK)
 			return status;
 	}
-	if (!names_are_unique(store))
+	if (!store.Index())
 		return B_BAD_VALUE;
 	what = messageWhat;
 	return B_OK;

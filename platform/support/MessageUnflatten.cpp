@@ -167,7 +167,7 @@ status_t unflatten_haiku(MessageFields& store, uint32& what, const char* buffer,
 		store.fields.push_back(std::move(created));
 		next[i] = field.nextField;
 	}
-	if (!names_are_unique(store) || !hash_chains_are_sound(buffer, store.fields, next))
+	if (!store.Index() || !hash_chains_are_sound(buffer, store.fields, next))
 		return B_BAD_VALUE;
 	what = read32(buffer + 4);
 	return B_OK;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -143,6 +144,103 @@ TEST_F(CommonTreeTest, LinksAtAnyStepAreNeverFollowed)
 	}
 }
 
+// Every name of a set or application listing, sorted.
+std::vector<std::string>
+listed(PrefApp* app, bool sets, bool user)
+{
+	_PREFSetIterator* cookie = NULL;
+	char name[256];
+	std::vector<std::string> names;
+	while ((sets ? PREFListSets(app, user, &cookie, name, sizeof(name))
+			: PREFListApplications(app, user, &cookie, name, sizeof(name))) == B_OK)
+		names.push_back(name);
+	if (cookie != NULL) {
+		if (sets)
+			PREFDisposeSetCookie(app, cookie);
+		else
+			PREFDisposeApplicationCookie(app, cookie);
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// Another user plants links, directories and files in the common tree: listings of the
+// common settings walk it as loads do, follow no link and return only the store's own names.
+TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
+{
+	if (!running_as_root())
+		GTEST_SKIP() << "needs root to act as two users";
+	using Names = std::vector<std::string>;
+	struct Case {
+		const char* what;
+		std::function<void()> prepare;
+		std::function<void()> attack;
+		Names sets;
+		bool appListed;
+	} cases[] = {
+		{"a link in place of the application's directory",
+			[&] {
+				ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0);
+				ASSERT_TRUE(fs::create_directories(fOutside + "/tree/(libprefs common)"));
+				write_bytes(fOutside + "/tree/(libprefs common)/elsewhere", "kept");
+			},
+			[&] { symlink((fOutside + "/tree").c_str(), AppDirectory().c_str()); },
+			Names{}, false},
+		{"a link in place of the common sets directory",
+			[&] {
+				ASSERT_EQ(mkdir(AppDirectory().c_str(), 0), 0);
+				ASSERT_EQ(chmod(AppDirectory().c_str(), 01777), 0);
+			},
+			[&] { symlink((fOutside + "/docs").c_str(), SetsDirectory().c_str()); },
+			Names{}, true},
+		{"another user's application directory",
+			[&] { ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0); },
+			[&] {
+				mkdir(AppDirectory().c_str(), 0777);
+				mkdir(SetsDirectory().c_str(), 0777);
+				write_bytes(SetsDirectory() + "/settings", "theirs");
+			}, Names{}, false},
+		{"links, a directory and a file in a shared sets directory",
+			[&] {
+				MakeTree(0755, 01777);
+				PrefApp* app = NULL;
+				PrefSet* set = NULL;
+				ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+				ASSERT_EQ(PREFLoadSet(app, "mine", false, &set), B_OK);
+				ASSERT_EQ(PREFLoadSet(app, "part/mine", false, &set), B_OK);
+				ASSERT_EQ(PREFShutdown(app), B_OK);
+			},
+			[&] {
+				symlink((fOutside + "/docs").c_str(), (SetsDirectory() + "/linked").c_str());
+				symlink((fOutside + "/.profile").c_str(), (SetsDirectory() + "/file link").c_str());
+				mkdir((SetsDirectory() + "/theirs").c_str(), 0777);
+				write_bytes(SetsDirectory() + "/theirs/inside", "theirs");
+				write_bytes(SetsDirectory() + "/planted", "theirs");
+			}, Names{"mine", "part/mine"}, true},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		fs::remove_all(AppDirectory());
+		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
+		test.prepare();
+		ChildProcess attacker([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kAttacker));
+			test.attack();
+			return failures;
+		});
+		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+
+		PrefApp* app = NULL;
+		ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+		EXPECT_EQ(listed(app, true, false), test.sets);
+		Names apps = listed(app, false, false);
+		EXPECT_EQ(std::count(apps.begin(), apps.end(), kApp), test.appListed ? 1 : 0);
+		ASSERT_EQ(PREFShutdown(app), B_OK);
+		fs::remove_all(AppDirectory());
+	}
+}
+
 // In the user's own tree links are followed, as people keep configuration behind them.
 TEST_F(CommonTreeTest, LinksInTheUsersOwnTreeAreFollowed)
 {
@@ -249,12 +347,28 @@ TEST_F(CommonTreeTest, SharedSetsLoadForEveryUserAndSaveForTheirWriters)
 		uid_t uid;
 		gid_t gid;
 		status_t save;
+		// The administrator uses the set once before this case, as the README says: its
+		// lock file then takes the set file's group and mode.
+		bool adminUsedItFirst;
 	} cases[] = {
-		{"a user outside the group", kAttacker, kAttacker, B_PERMISSION_DENIED},
-		{"a member of the group", kVictim, kSharingGroup, B_OK},
+		{"a member before the administrator used the set again", kVictim, kSharingGroup,
+			B_PERMISSION_DENIED, false},
+		{"a user outside the group", kAttacker, kAttacker, B_PERMISSION_DENIED, true},
+		{"a member of the group", kVictim, kSharingGroup, B_OK, true},
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
+		if (test.adminUsedItFirst) {
+			ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+			ASSERT_EQ(PREFLoadSet(app, "shared", false, &set), B_OK);
+			ASSERT_EQ(PREFShutdown(app), B_OK);
+			struct stat lock;
+			ASSERT_EQ(stat(lock_path(path).c_str(), &lock), 0);
+			EXPECT_EQ(lock.st_uid, 0u);
+			EXPECT_EQ(lock.st_gid, kSharingGroup);
+			EXPECT_EQ(lock.st_mode & 07777, 0660u);
+		}
+		EXPECT_EQ(read_bytes(path), before);
 		ChildProcess user([&] {
 			int failures = 0;
 			CHILD_CHECK(become_user(test.uid, test.gid));
@@ -289,6 +403,73 @@ TEST_F(CommonTreeTest, SharedSetsLoadForEveryUserAndSaveForTheirWriters)
 	EXPECT_EQ(info.st_mode & 07777, 0664u);
 	EXPECT_NE(read_bytes(path), before);
 	EXPECT_NE(read_bytes(path).find("a member of the group"), std::string::npos);
+}
+
+// In a sticky, world-writable sets directory another user makes the victim's set file, or
+// its lock file, first, for anyone to write: the victim refuses it, and writes nothing
+// into it; its own sets there and root's stay usable.
+TEST_F(CommonTreeTest, AnotherUsersFilesInAStickyDirectoryAreRefused)
+{
+	if (!running_as_root())
+		GTEST_SKIP() << "needs root to act as two users";
+	BMessage theirs;
+	theirs.AddString("value", "the attacker's");
+	std::string planted = set_file_content(theirs);
+	struct Case {
+		const char* what;
+		std::string file;
+	} cases[] = {
+		{"the set file", SetsDirectory() + "/settings"},
+		{"the set's lock file", lock_path(SetsDirectory() + "/settings")},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		fs::remove_all(AppDirectory());
+		MakeTree(0755, 01777);
+		ChildProcess attacker([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kAttacker));
+			write_bytes(test.file, planted);
+			CHILD_CHECK(chmod(test.file.c_str(), 0666) == 0);
+			return failures;
+		});
+		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+		auto before = snapshot(CommonSettings());
+
+		std::string config = fRoot + "/victim-config";
+		fs::create_directories(config);
+		GiveTo(config, kVictim);
+		ChildProcess victim([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kVictim));
+			setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+			PrefApp* app = NULL;
+			PrefSet* set = NULL;
+			CHILD_CHECK(PREFInit(kApp, &app) == B_OK);
+			CHILD_CHECK(PREFLoadSet(app, "settings", false, &set) == B_NOT_ALLOWED);
+			CHILD_CHECK(set == NULL);
+			// A set of the victim's own beside it.
+			CHILD_CHECK(PREFLoadSet(app, "own", false, &set) == B_OK);
+			if (set != NULL)
+				CHILD_CHECK(PREFSaveSet(set) == B_OK);
+			return failures;
+		});
+		EXPECT_TRUE(victim.Wait()) << victim.Errors();
+		auto after = snapshot(CommonSettings());
+		after.erase("/_LP_x-test-common/(libprefs common)/own");
+		after.erase("/_LP_x-test-common/(libprefs common)/.own (libprefs lock)");
+		// Nothing but the victim's own set: the attacker's file is as it was, and no set file
+		// was made under the name whose lock file the attacker holds.
+		EXPECT_EQ(after, before);
+
+		// Root's files count there.
+		ASSERT_EQ(lchown(test.file.c_str(), 0, 0), 0);
+		PrefApp* app = NULL;
+		PrefSet* set = NULL;
+		ASSERT_EQ(PREFInit(kApp, &app), B_OK);
+		EXPECT_EQ(PREFLoadSet(app, "settings", false, &set), B_OK);
+		ASSERT_EQ(PREFShutdown(app), B_OK);
+	}
 }
 
 // Another user prepares the tree; the victim's loads, saves and removal are refused, and

@@ -128,6 +128,10 @@ TEST_F(ListingsTest, SetsOfAnApplication)
 
 	EXPECT_EQ(Sets(fApp, true), (Names{"a/b", "a/c/d", "fresh", "settings"}));
 	EXPECT_EQ(Sets(fApp, false), Names{"common one"});
+	// The sets' lock files lie beside them, unlisted.
+	EXPECT_TRUE(fs::exists(lock_path(UserAppDirectory(kApp) + "/settings")));
+	EXPECT_TRUE(fs::exists(lock_path(UserAppDirectory(kApp) + "/a/c/d")));
+	EXPECT_TRUE(fs::exists(lock_path(CommonSetsDirectory(kApp) + "/common one")));
 }
 
 TEST_F(ListingsTest, SetsOfAnApplicationWithoutDirectory)

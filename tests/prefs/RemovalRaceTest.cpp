@@ -2,6 +2,7 @@
 // reporting success.
 #include "ChildProcess.h"
 #include "PrefsPrivate.h"
+#include "SetFileBytes.h"
 #include "StoreFixture.h"
 
 #include <Errors.h>
@@ -13,8 +14,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,11 +35,14 @@ using RemovalRaceTest = StoreFixture;
 bool
 holds_the_named_file(PrefTransaction* transaction, const char* path)
 {
-	struct stat held;
-	struct stat named;
-	return fstat(transaction->fd, &held) == 0 && held.st_nlink > 0
-		&& stat(path, &named) == 0 && held.st_dev == named.st_dev
-		&& held.st_ino == named.st_ino;
+	auto names = [](int fd, const std::string& path) {
+		struct stat held;
+		struct stat named;
+		return fstat(fd, &held) == 0 && held.st_nlink > 0 && stat(path.c_str(), &named) == 0
+			&& held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+	};
+	return names(transaction->fd, path) && transaction->lockFd >= 0
+		&& names(transaction->lockFd, lock_path(path));
 }
 
 int32
@@ -265,9 +271,12 @@ TEST_F(RemovalRaceTest, RemoversAndSaversInManyProcesses)
 	// The race under test happened.
 	EXPECT_GT(stale, 0);
 
+	// Nothing but the set and its lock file is left.
 	std::string directory = UserAppDirectory(kApp);
-	for (const auto& entry : fs::directory_iterator(directory))
-		EXPECT_EQ(entry.path().filename(), "settings");
+	for (const auto& entry : fs::directory_iterator(directory)) {
+		EXPECT_TRUE(entry.path().filename() == "settings"
+			|| entry.path() == lock_path(directory + "/settings")) << entry.path();
+	}
 	if (!fs::exists(directory + "/settings"))
 		return;
 	PrefApp* app = NULL;
@@ -278,6 +287,95 @@ TEST_F(RemovalRaceTest, RemoversAndSaversInManyProcesses)
 		EXPECT_GE(int_value(set, "saver"), 0);
 		EXPECT_LT(int_value(set, "saver"), kSavers);
 		EXPECT_GE(int_value(set, "round"), 0);
+	}
+}
+
+// Sets in sibling subdirectories of one parent, in many processes: removers keep taking the
+// shared parent away with their sets while loaders make new sets beside them, and a saver
+// keeps saving a set that another process keeps removing. No load, save or removal fails.
+TEST_F(RemovalRaceTest, SiblingRemovalsNeverBreakALoadOrASave)
+{
+	const bigtime_t kDuration = 1500000;
+	for (bool user : {true, false}) {
+		SCOPED_TRACE(user ? "user sets" : "common sets");
+		bigtime_t end = system_time() + kDuration;
+		std::vector<std::unique_ptr<ChildProcess>> children;
+		auto start = [&](const std::function<int(PrefApp*)>& body) {
+			children.push_back(std::make_unique<ChildProcess>([=] {
+				int failures = 0;
+				PrefApp* app = NULL;
+				CHILD_CHECK(PREFInit(kApp, &app) == B_OK);
+				int rounds = body(app);
+				printf("%d", rounds);
+				return failures + (rounds < 0 ? 1 : 0);
+			}));
+		};
+		// Loads a set and removes it again, taking its emptied directories along.
+		auto load_and_remove = [=](PrefApp* app, const std::string& name, bool save) {
+			PrefSet* set = NULL;
+			status_t status = PREFLoadSet(app, name.c_str(), user, &set);
+			if (status != B_OK) {
+				fprintf(stderr, "load of %s: %s\n", name.c_str(), status_name(status));
+				return false;
+			}
+			if (save && (status = PREFSaveSet(set)) != B_OK) {
+				fprintf(stderr, "save of %s: %s\n", name.c_str(), status_name(status));
+				return false;
+			}
+			if ((status = PREFRemoveSet(set)) != B_OK) {
+				fprintf(stderr, "removal of %s: %s\n", name.c_str(), status_name(status));
+				return false;
+			}
+			return true;
+		};
+		for (int remover = 0; remover < 2; remover++) {
+			start([=](PrefApp* app) {
+				int rounds = 0;
+				for (; system_time() < end; rounds++) {
+					if (!load_and_remove(app, "shared/r" + std::to_string(remover) + "/x", false))
+						return -1;
+				}
+				return rounds;
+			});
+		}
+		for (int loader = 0; loader < 2; loader++) {
+			start([=](PrefApp* app) {
+				int rounds = 0;
+				for (; system_time() < end; rounds++) {
+					std::string name = "shared/l" + std::to_string(loader) + "/n"
+						+ std::to_string(rounds);
+					if (!load_and_remove(app, name, true))
+						return -1;
+				}
+				return rounds;
+			});
+		}
+		start([=](PrefApp* app) {
+			PrefSet* set = NULL;
+			if (PREFLoadSet(app, "shared/t/x", user, &set) != B_OK)
+				return -1;
+			int rounds = 0;
+			for (; system_time() < end; rounds++) {
+				status_t status = PREFSaveSet(set);
+				if (status != B_OK) {
+					fprintf(stderr, "save: %s\n", status_name(status));
+					return -1;
+				}
+			}
+			return rounds;
+		});
+		start([=](PrefApp* app) {
+			int rounds = 0;
+			for (; system_time() < end; rounds++) {
+				if (!load_and_remove(app, "shared/t/x", false))
+					return -1;
+			}
+			return rounds;
+		});
+		for (auto& child : children) {
+			EXPECT_TRUE(child->Wait()) << child->Errors();
+			EXPECT_GT(atoi(child->Output().c_str()), 0) << child->Output();
+		}
 	}
 }
 

@@ -56,6 +56,15 @@ flattened(const BMessage& message)
 	return bytes;
 }
 
+// The lock file beside a set file: the set file's name with a dot before it and
+// " (libprefs lock)" after it.
+inline std::string
+lock_path(const std::string& setPath)
+{
+	size_t slash = setPath.rfind('/');
+	return setPath.substr(0, slash + 1) + "." + setPath.substr(slash + 1) + " (libprefs lock)";
+}
+
 // What a save of message writes: its size, then the message.
 inline std::string
 set_file_content(const BMessage& message)

@@ -72,10 +72,11 @@ set_int(PrefSet* set, const char* name, int32 value)
 	return PREFSetData(set, name, &value, sizeof(value), B_INT32_TYPE);
 }
 
+// Whether the set's lock is held: the lock of its lock file.
 bool
 file_is_locked(const std::string& path)
 {
-	int fd = open(path.c_str(), O_RDWR);
+	int fd = open(lock_path(path).c_str(), O_RDWR);
 	if (fd < 0)
 		return false;
 	bool locked = _klock_node_(fd) != B_OK;
@@ -730,6 +731,7 @@ TEST_F(SetFilesTest, UninitialisedStoreHasNoLock)
 	copy.path = strdup(set->path);
 	copy.message = new BMessage();
 	copy.refCount = 1;
+	copy.holds = 1;
 	copy.transaction = NULL;
 	copy.listening = 0;
 	ASSERT_EQ(PREFShutdown(fApp), B_OK);

@@ -180,6 +180,23 @@ TEST_F(SetPathTest, NamesClimbingOutOfTheApplicationAreRefused)
 	EXPECT_FALSE(fs::exists(fRoot + "/x"));
 }
 
+// A set whose file would be another set's lock file is refused; names that only look alike
+// are sets of their own.
+TEST_F(SetPathTest, NamesOfLockFilesAreRefused)
+{
+	for (const char* name : {".settings (libprefs lock)", "a/.b (libprefs lock)",
+			".. (libprefs lock)"}) {
+		SCOPED_TRACE(name);
+		EXPECT_EQ(Build(name, true), B_BAD_VALUE);
+		EXPECT_EQ(Build(name, false), B_BAD_VALUE);
+	}
+	for (const char* name : {"settings (libprefs lock)", ".settings (libprefs lock) 2",
+			".x (libprefs lock)/y", ". (libprefs lock)"}) {
+		SCOPED_TRACE(name);
+		EXPECT_EQ(Build(name, true), B_OK);
+	}
+}
+
 TEST_F(SetPathTest, DotsThatStayInsideAreAccepted)
 {
 	for (const char* name : {".", "..x", "x..", "...", "a/./b", ".hidden", "a/..b"}) {

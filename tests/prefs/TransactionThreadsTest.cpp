@@ -1,6 +1,7 @@
-// Transactions between threads of one process: waiting, joining, and no deadlock between
-// a save that holds the registry lock and a dispose that holds the file lock.
+// Transactions between threads of one process: waiting without the registry lock, joining,
+// and sets destroyed while a call waits.
 #include "PrefsPrivate.h"
+#include "SetFileBytes.h"
 #include "StoreFixture.h"
 
 #include <Errors.h>
@@ -34,10 +35,10 @@ protected:
 		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
 	}
 
-	// Another opening of the set's file, holding its lock.
+	// Another opening of the set's lock file, holding the set's lock.
 	int LockFile()
 	{
-		int fd = open(fSet->path, O_RDWR);
+		int fd = open(lock_path(fSet->path).c_str(), O_RDWR);
 		EXPECT_GE(fd, 0);
 		EXPECT_EQ(_klock_node_(fd), B_OK);
 		return fd;
@@ -89,22 +90,7 @@ registry_lock_is_held()
 	return status == B_WOULD_BLOCK || status == B_TIMED_OUT;
 }
 
-// A thread queued for the registry lock, which someone holds.
-bool
-registry_lock_has_waiter()
-{
-	int32 count = 0;
-	return get_sem_count(prefs_sem(), &count) == B_OK && count < 0;
-}
-
-// The part a thread plays, for the lock hooks below.
-enum Role { kNone, kSaver, kDisposer };
-thread_local Role tRole = kNone;
-
 std::atomic<int> sWaits{0};
-std::atomic<int> sSaverWaits{0};
-std::atomic<int> sDisposerWaits{0};
-std::atomic<bool> sDisposerTookTheFileFirst{false};
 
 // Installs a lock hook for one test and takes it away again.
 class LockHook {
@@ -112,9 +98,6 @@ public:
 	explicit LockHook(void (*hook)(PrefSet*, lock_step))
 	{
 		sWaits = 0;
-		sSaverWaits = 0;
-		sDisposerWaits = 0;
-		sDisposerTookTheFileFirst = false;
 		gLockHook = hook;
 	}
 	~LockHook() { gLockHook = NULL; }
@@ -127,60 +110,99 @@ count_wait(PrefSet*, lock_step step)
 		sWaits++;
 }
 
-// Holds the saver in its first pause, with the registry lock, until the disposer has
-// taken the file and queued for the registry lock: the order in which the two would wait
-// on each other for ever.
-void
-order_disposer_before_saver(PrefSet*, lock_step step)
-{
-	if (step != kLockBusy)
-		return;
-	if (tRole == kDisposer)
-		sDisposerWaits++;
-	if (tRole != kSaver || sSaverWaits++ > 0)
-		return;
-	sDisposerTookTheFileFirst = PollUntil(registry_lock_has_waiter);
-}
-
-// A save holds the registry lock while it waits for the file; a dispose that gets the
-// file first then waits for the registry lock. The save must join the dispose's
-// transaction instead of waiting for its file lock for ever.
-TEST_F(TransactionThreadsTest, SaveWaitingWhileDisposeHoldsTheFileDoesNotDeadlock)
+// A save waits for the set's lock, held by another opening, without the registry lock: the
+// other threads' calls go on, on that set and others, and a dispose of a second handle waits
+// behind the save. Both finish once the lock is let go.
+TEST_F(TransactionThreadsTest, WaitingForTheLockHoldsNoRegistryLock)
 {
 	Watchdog watchdog(std::chrono::seconds(60));
-	const int kRounds = 3;
-	for (int round = 0; round < kRounds; round++) {
-		SCOPED_TRACE(round);
-		PrefSet* second = NULL;
-		ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &second), B_OK);
-		ASSERT_EQ(fSet->refCount, 2);
+	PrefSet* second = NULL;
+	ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &second), B_OK);
+	ASSERT_EQ(fSet->refCount, 2);
 
-		LockHook hook(order_disposer_before_saver);
-		int fd = LockFile();
-		std::atomic<status_t> saved{1};
-		std::atomic<status_t> disposed{1};
-		std::thread saver([&] {
-			tRole = kSaver;
-			saved = PREFSaveSet(fSet);
-		});
-		ASSERT_TRUE(PollUntil([] { return sSaverWaits.load() > 0; }));
-		EXPECT_TRUE(registry_lock_is_held());
-		std::thread disposer([&] {
-			tRole = kDisposer;
-			PrefSet* handle = second;
-			disposed = PREFDisposeSet(&handle);
-		});
-		ASSERT_TRUE(PollUntil([] { return sDisposerWaits.load() > 0; }));
-		// The disposer's next try takes the file; the saver then has to join it.
-		close(fd);
-		saver.join();
-		disposer.join();
+	LockHook hook(count_wait);
+	int fd = LockFile();
+	std::atomic<status_t> saved{1};
+	std::atomic<status_t> disposed{1};
+	std::thread saver([&] { saved = PREFSaveSet(fSet); });
+	ASSERT_TRUE(PollUntil([] { return sWaits.load() >= 1; }));
+	std::thread disposer([&] {
+		PrefSet* handle = second;
+		disposed = PREFDisposeSet(&handle);
+	});
+	ASSERT_TRUE(PollUntil([] { return sWaits.load() >= 2; }));
 
-		EXPECT_TRUE(sDisposerTookTheFileFirst);
-		EXPECT_EQ(saved, B_OK);
-		EXPECT_EQ(disposed, B_OK);
-		EXPECT_EQ(fSet->refCount, 1);
-		EXPECT_EQ(fSet->transaction, nullptr);
+	EXPECT_FALSE(registry_lock_is_held());
+	int32 value = 5;
+	EXPECT_EQ(PREFSetData(fSet, "value", &value, sizeof(value), B_INT32_TYPE), B_OK);
+	const void* data;
+	ssize_t size;
+	type_code type;
+	EXPECT_EQ(PREFGetData(fSet, "value", &data, &size, &type), B_OK);
+	PrefSet* other = NULL;
+	EXPECT_EQ(PREFLoadSet(fApp, "other", true, &other), B_OK);
+	EXPECT_EQ(PREFSaveSet(other), B_OK);
+	EXPECT_EQ(saved.load(), 1);
+	EXPECT_EQ(disposed.load(), 1);
+
+	close(fd);
+	saver.join();
+	disposer.join();
+	EXPECT_EQ(saved, B_OK);
+	EXPECT_EQ(disposed, B_OK);
+	EXPECT_EQ(fSet->refCount, 1);
+	EXPECT_EQ(fSet->transaction, nullptr);
+}
+
+// A set destroyed while a call waits for its lock: the call returns PREF_ERR_NO_LOCK once
+// the lock comes free, whether another application keeps the store up or the store went.
+TEST_F(TransactionThreadsTest, SetDestroyedWhileACallWaitsGivesNoLock)
+{
+	struct Case {
+		const char* what;
+		std::function<status_t(PrefSet*)> operation;
+	} cases[] = {
+		{"save", [](PrefSet* set) { return PREFSaveSet(set); }},
+		{"reload", [](PrefSet* set) { return PREFReloadSet(set); }},
+		{"begin", [](PrefSet* set) {
+			PrefTransaction* transaction = NULL;
+			return PREFBeginTransaction(set, &transaction);
+		}},
+		{"dispose", [](PrefSet* set) { return PREFDisposeSet(&set); }},
+		{"remove", [](PrefSet* set) { return PREFRemoveSet(set); }},
+		{"listen", [](PrefSet* set) {
+			return PREFListen(set, [](PrefSet*, void*) {}, NULL);
+		}},
+	};
+	for (bool storeStays : {true, false}) {
+		for (const Case& test : cases) {
+			SCOPED_TRACE(std::string(test.what) + (storeStays ? "" : ", store gone"));
+			PrefApp* keeper = NULL;
+			if (storeStays) {
+				ASSERT_EQ(PREFInit("x-test-keeper", &keeper), B_OK);
+			}
+			if (fApp == NULL) {
+				ASSERT_EQ(PREFInit(kApp, &fApp), B_OK);
+				ASSERT_EQ(PREFLoadSet(fApp, "settings", true, &fSet), B_OK);
+			}
+
+			LockHook hook(count_wait);
+			int fd = LockFile();
+			std::atomic<status_t> result{1};
+			PrefSet* set = fSet;
+			std::thread waiter([&] { result = test.operation(set); });
+			ASSERT_TRUE(PollUntil([] { return sWaits.load() >= 1; }));
+			ASSERT_EQ(PREFShutdown(fApp), B_OK);
+			fApp = NULL;
+			fSet = NULL;
+			EXPECT_EQ(result.load(), 1);
+			close(fd);
+			waiter.join();
+			EXPECT_EQ(result, PREF_ERR_NO_LOCK);
+			if (keeper != NULL) {
+				ASSERT_EQ(PREFShutdown(keeper), B_OK);
+			}
+		}
 	}
 }
 
@@ -218,9 +240,9 @@ TEST_F(TransactionThreadsTest, OperationsThatOpenTheFileWaitForItsLock)
 			returnedBeforeRelease = !released.load();
 			finished = true;
 		});
-		// The operation has found the file locked, and is still waiting after two tries.
-		EXPECT_TRUE(PollUntil([&] { return sWaits.load() >= 2 || finished.load(); }));
-		EXPECT_GE(sWaits.load(), 2);
+		// The operation has found the set locked, and waits.
+		EXPECT_TRUE(PollUntil([&] { return sWaits.load() >= 1 || finished.load(); }));
+		EXPECT_GE(sWaits.load(), 1);
 		released = true;
 		close(fd);
 		waiter.join();

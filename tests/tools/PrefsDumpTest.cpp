@@ -222,6 +222,13 @@ TEST_F(PrefsDumpTest, LoadReplacesEveryValue)
 		R"({"format": "morphodrome-prefs 1", "values": []})");
 	EXPECT_EQ(load.status, 0) << load.errors;
 	EXPECT_TRUE(Stored("prefs").empty());
+
+	// The members of a dump in any order.
+	load = Tool({"load", "x-app", "prefs", "-"},
+		R"({"values": [{"name": "late", "type": "int32", "value": 3}],)"
+		R"( "format": "morphodrome-prefs 1"})");
+	EXPECT_EQ(load.status, 0) << load.errors;
+	expect_same(Stored("prefs"), {{"late", B_INT32_TYPE, bytes_of<int32_t>(3)}});
 }
 
 TEST_F(PrefsDumpTest, DamagedDumpsChangeNothing)
@@ -326,6 +333,16 @@ TEST_F(PrefsDumpTest, DamagedDumpsChangeNothing)
 		{"a misspelt word", one(R"({"name": "a", "type": "bool", "value": tru})"),
 			"unknown word"},
 		{"nested too deep", std::string(100, '[') + std::string(100, ']'), "nested too deep"},
+		{"nested too deep in a value",
+			one(R"({"name": "a", "type": "rect", "value": )" + std::string(100, '[')
+				+ std::string(100, ']') + "}"), "nested too deep"},
+		// What is wrong is told as of the whole text, whatever comes first in it.
+		{"a wrong value, then text that is no JSON",
+			head + R"({"name": "a", "type": "int", "value": 1}, {"name": )", "not JSON"},
+		{"a wrong value, then a wrong format", R"({"values": [{"name": "a", "type": "int",)"
+			R"( "value": 1}], "format": "morphodrome-prefs 2"})", "\"format\""},
+		{"a wrong value, then an unknown member",
+			head + R"({"name": "a", "type": "int"}], "extra": 1})", "unknown member \"extra\""},
 	};
 	std::string before = Tree();
 	for (const auto& damage : damages) {

@@ -5,6 +5,7 @@
 
 #include "Waits.h"
 
+#include <OS.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>
@@ -331,7 +332,9 @@ TEST_F(PrefsToolTest, WatchPrintsEveryChangeUntilInterrupted)
 	EXPECT_EQ(watch.Errors(), "");
 }
 
-TEST_F(PrefsToolTest, WatchEndsWhenTheSetIsRemoved)
+// A removed set shows as its values deleted, makes no file, and is followed when it is made
+// again, also when the removal and the new set both fall between two of the watch's looks.
+TEST_F(PrefsToolTest, WatchFollowsASetRemovedAndMadeAgain)
 {
 	ASSERT_EQ(Tool({"set", "x-app", "prefs", "k", "int32", "0"}).status, 0);
 	BackgroundProcess watch(MORPHODROME_PREFS_TOOL, {"watch", "x-app", "prefs"}, Environment());
@@ -340,10 +343,36 @@ TEST_F(PrefsToolTest, WatchEndsWhenTheSetIsRemoved)
 		Tool({"set", "x-app", "prefs", "k", "int32", std::to_string(++count)});
 		return watch.Output().find("set k int32 ") != std::string::npos;
 	}, kWaitLimit, 100000)) << watch.Errors();
+	std::string last = "set k int32 " + std::to_string(count) + "\n";
+	ASSERT_TRUE(PollUntil([&] { return watch.Output().find(last) != std::string::npos; }));
+	auto shows = [&](const std::string& line) {
+		return PollUntil([&] {
+			return watch.Output().find(line) != std::string::npos;
+		}, kWaitLimit) && watch.Output().substr(watch.Output().size() - line.size()) == line;
+	};
 
 	ASSERT_EQ(Tool({"remove-set", "x-app", "prefs"}).status, 0);
-	EXPECT_EQ(watch.Wait(kWaitLimit), 1);
-	EXPECT_NE(watch.Errors().find("the set \"prefs\" of \"x-app\" was removed"),
-		std::string::npos) << watch.Errors();
+	EXPECT_TRUE(shows("delete k\n")) << watch.Output() << watch.Errors();
 	EXPECT_FALSE(fs::exists(SetPath("x-app", "prefs")));
+
+	ASSERT_EQ(Tool({"set", "x-app", "prefs", "k", "int32", "100"}).status, 0);
+	EXPECT_TRUE(shows("set k int32 100\n")) << watch.Output() << watch.Errors();
+	ASSERT_EQ(Tool({"set", "x-app", "prefs", "k", "int32", "101"}).status, 0);
+	EXPECT_TRUE(shows("set k int32 101\n")) << watch.Output() << watch.Errors();
+
+	// Removed for longer than the listener's period, mostly shorter than the watch's look
+	// for the set, and made again: whether a look saw the set gone or not, the watch goes on
+	// telling the changes that follow.
+	for (int round = 0; round < 5; round++) {
+		ASSERT_EQ(Tool({"remove-set", "x-app", "prefs"}).status, 0);
+		snooze(300000);
+		ASSERT_EQ(Tool({"set", "x-app", "prefs", "k", "int32", std::to_string(200 + round)})
+			.status, 0);
+	}
+	ASSERT_EQ(Tool({"set", "x-app", "prefs", "k", "int32", "300"}).status, 0);
+	EXPECT_TRUE(shows("set k int32 300\n")) << watch.Output() << watch.Errors();
+
+	watch.Signal(SIGINT);
+	EXPECT_EQ(watch.Wait(kWaitLimit), 0) << watch.Errors();
+	EXPECT_EQ(watch.Errors(), "");
 }

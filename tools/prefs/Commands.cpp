@@ -104,6 +104,13 @@ read_input(const std::string& file, std::string* text, std::string* error)
 		input = &stream;
 	}
 	text->clear();
+	// A file's whole size at once, not by doubling as it comes.
+	if (input == &stream && stream.seekg(0, std::ios::end)) {
+		std::streamoff size = stream.tellg();
+		stream.seekg(0);
+		if (size > 0 && (size_t)size <= kMaxDumpSize)
+			text->reserve(size);
+	}
 	char buffer[65536];
 	while (input->read(buffer, sizeof(buffer)) || input->gcount() > 0) {
 		text->append(buffer, input->gcount());
@@ -281,20 +288,27 @@ run_dump(const Invocation& invocation)
 {
 	StoreSession session(invocation.arguments[0]);
 	int result = load_existing_set(session, invocation);
-	StoredValues values;
-	if (result == kExitDone)
-		result = read_values(session, invocation, &values);
 	if (result != kExitDone)
 		return result;
-	if (invocation.json) {
-		std::string text = write_set_dump(values);
-		fwrite(text.data(), 1, text.size(), stdout);
-		return kExitDone;
-	}
-	for (const StoredValue& value : values) {
-		printf("%s %s %s\n", one_line(value.name).c_str(), type_name(value.type).c_str(),
-			one_line(format_value(value.type, value.bytes)).c_str());
-	}
+	// Written as the values come, so that a large set is never held twice over.
+	auto write = [](const std::string& text) { fwrite(text.data(), 1, text.size(), stdout); };
+	bool none = true;
+	if (invocation.json)
+		write(set_dump_start());
+	status_t status = session.ForEachValue([&](StoredValue&& value) {
+		if (invocation.json)
+			write(set_dump_entry(value, none));
+		else {
+			printf("%s %s %s\n", one_line(value.name).c_str(), type_name(value.type).c_str(),
+				one_line(format_value(value.type, value.bytes)).c_str());
+		}
+		none = false;
+		return B_OK;
+	});
+	if (status != B_OK)
+		return refused("cannot read the " + set_title(invocation), status);
+	if (invocation.json)
+		write(set_dump_end(none));
 	return kExitDone;
 }
 
@@ -310,6 +324,8 @@ run_load(const Invocation& invocation)
 		return bad_usage((file == "-" ? std::string("standard input") : file) + ": " + error);
 	if (!read_set_dump(text, &values, &error))
 		return bad_usage((file == "-" ? std::string("standard input") : file) + ": " + error);
+	// Its values are all taken: the text goes before the set is loaded beside them.
+	std::string().swap(text);
 
 	StoreSession session(invocation.arguments[0]);
 	int result = open_session(session, invocation.arguments[0]);

@@ -3,10 +3,13 @@
 #include "Hex.h"
 
 #include <cstdint>
+#include <set>
 
 namespace {
 
 const int kMaxDepth = 64;
+// Objects up to this many members are searched for a name given twice one by one.
+const size_t kFewMembers = 8;
 
 // Bytes of the UTF-8 sequence that starts at text[offset], or 0 when it is not one
 // (overlong forms, surrogates and code points above U+10FFFF included).
@@ -63,14 +66,79 @@ append_utf8(std::string* text, uint32_t code)
 	}
 }
 
-class Reader {
-public:
-	explicit Reader(const std::string& input) : fInput(input) {}
+}	// namespace
 
-	bool ReadDocument(JsonValue* value)
+class JsonReader::Parser {
+public:
+	explicit Parser(const std::string& input) : fInput(input) {}
+
+	const std::string& Error() const { return fError; }
+
+	JsonValue::Kind NextKind()
 	{
+		if (!fError.empty())
+			return JsonValue::kNull;
 		SkipSpace();
-		if (!ReadValue(value, 0))
+		switch (Peek()) {
+			case '{': return JsonValue::kObject;
+			case '[': return JsonValue::kArray;
+			case '"': return JsonValue::kString;
+			case 't': case 'f': return JsonValue::kBoolean;
+			default:
+				return Peek() == '-' || (Peek() >= '0' && Peek() <= '9')
+					? JsonValue::kNumber : JsonValue::kNull;
+		}
+	}
+
+	bool Enter()
+	{
+		if (!fError.empty())
+			return false;
+		SkipSpace();
+		char c = Peek();
+		if (c != '{' && c != '[')
+			return Fail(AtEnd() ? "unexpected end" : "expected an object or an array");
+		if ((int)fFrames.size() >= kMaxDepth)
+			return Fail("nested too deep");
+		fOffset++;
+		fFrames.push_back(Frame());
+		fFrames.back().object = c == '{';
+		return true;
+	}
+
+	bool NextMember(std::string* name)
+	{
+		if (!NextOf(true))
+			return false;
+		if (Peek() != '"')
+			return Fail("expected a member name");
+		name->clear();
+		if (!ReadString(name))
+			return false;
+		Frame& frame = fFrames.back();
+		if (!frame.names.insert(*name).second)
+			return Fail("member \"" + *name + "\" given twice");
+		SkipSpace();
+		if (Peek() != ':')
+			return Fail("expected ':'");
+		fOffset++;
+		return true;
+	}
+
+	bool NextItem() { return NextOf(false); }
+
+	bool Read(JsonValue* value)
+	{
+		if (!fError.empty())
+			return false;
+		SkipSpace();
+		*value = JsonValue();
+		return ReadValue(value, fFrames.size());
+	}
+
+	bool Ends()
+	{
+		if (!fError.empty())
 			return false;
 		SkipSpace();
 		if (fOffset != fInput.size())
@@ -78,9 +146,40 @@ public:
 		return true;
 	}
 
-	const std::string& Error() const { return fError; }
-
 private:
+	// An object or an array entered, and how many members or items were taken from it.
+	struct Frame {
+		bool object = false;
+		size_t count = 0;
+		std::set<std::string> names;
+	};
+
+	// Moves on to the next member or item of the innermost object or array: false at its
+	// end, which leaves it, or on a fault.
+	bool NextOf(bool object)
+	{
+		if (!fError.empty())
+			return false;
+		if (fFrames.empty() || fFrames.back().object != object)
+			return Fail(object ? "not in an object" : "not in an array");
+		char close = object ? '}' : ']';
+		Frame& frame = fFrames.back();
+		SkipSpace();
+		if (Peek() == close) {
+			fOffset++;
+			fFrames.pop_back();
+			return false;
+		}
+		if (frame.count > 0) {
+			if (Peek() != ',')
+				return Fail(object ? "expected ',' or '}'" : "expected ',' or ']'");
+			fOffset++;
+			SkipSpace();
+		}
+		frame.count++;
+		return true;
+	}
+
 	bool Fail(const std::string& why)
 	{
 		if (fError.empty())
@@ -145,6 +244,7 @@ private:
 
 	bool ReadObject(JsonValue* value, int depth)
 	{
+		std::set<std::string> names;
 		value->kind = JsonValue::kObject;
 		fOffset++;
 		SkipSpace();
@@ -159,7 +259,18 @@ private:
 			std::string name;
 			if (!ReadString(&name))
 				return false;
-			if (value->Member(name) != NULL)
+			// Looked for among the few first, then in a set: never once for each before.
+			bool twice;
+			if (value->members.size() < kFewMembers)
+				twice = value->Member(name) != NULL;
+			else {
+				if (names.empty()) {
+					for (const auto& member : value->members)
+						names.insert(member.first);
+				}
+				twice = !names.insert(name).second;
+			}
+			if (twice)
 				return Fail("member \"" + name + "\" given twice");
 			SkipSpace();
 			if (Peek() != ':')
@@ -330,9 +441,9 @@ private:
 	const std::string& fInput;
 	size_t fOffset = 0;
 	std::string fError;
+	std::vector<Frame> fFrames;
 };
 
-}	// namespace
 
 JsonValue::JsonValue() = default;
 
@@ -349,12 +460,65 @@ JsonValue::Member(const std::string& name) const
 bool
 parse_json(const std::string& input, JsonValue* value, std::string* error)
 {
-	Reader reader(input);
-	*value = JsonValue();
-	if (reader.ReadDocument(value))
+	JsonReader reader(input);
+	if (reader.Read(value) && reader.AtEnd())
 		return true;
+	*value = JsonValue();
 	*error = reader.Error();
 	return false;
+}
+
+JsonReader::JsonReader(const std::string& input)
+	:
+	fParser(new Parser(input))
+{
+}
+
+JsonReader::~JsonReader()
+{
+	delete fParser;
+}
+
+JsonValue::Kind
+JsonReader::Next()
+{
+	return fParser->NextKind();
+}
+
+bool
+JsonReader::Enter()
+{
+	return fParser->Enter();
+}
+
+bool
+JsonReader::NextMember(std::string* name)
+{
+	return fParser->NextMember(name);
+}
+
+bool
+JsonReader::NextItem()
+{
+	return fParser->NextItem();
+}
+
+bool
+JsonReader::Read(JsonValue* value)
+{
+	return fParser->Read(value);
+}
+
+bool
+JsonReader::AtEnd()
+{
+	return fParser->Ends();
+}
+
+const std::string&
+JsonReader::Error() const
+{
+	return fParser->Error();
 }
 
 std::string

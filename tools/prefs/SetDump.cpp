@@ -373,55 +373,96 @@ private:
 }	// namespace
 
 std::string
+set_dump_start()
+{
+	return "{\n  \"format\": " + json_string(kFormat) + ",\n  \"values\": [";
+}
+
+std::string
+set_dump_entry(const StoredValue& value, bool first)
+{
+	return (first ? "\n    " : ",\n    ") + value_entry(value);
+}
+
+std::string
+set_dump_end(bool empty)
+{
+	return empty ? "]\n}\n" : "\n  ]\n}\n";
+}
+
+std::string
 write_set_dump(const StoredValues& values)
 {
-	std::string text = "{\n  \"format\": " + json_string(kFormat) + ",\n  \"values\": [";
+	std::string text = set_dump_start();
 	for (size_t i = 0; i < values.size(); i++)
-		text += (i > 0 ? ",\n    " : "\n    ") + value_entry(values[i]);
-	return text + (values.empty() ? "]\n}\n" : "\n  ]\n}\n");
+		text += set_dump_entry(values[i], i == 0);
+	return text + set_dump_end(values.empty());
 }
 
 bool
 read_set_dump(const std::string& text, StoredValues* values, std::string* error)
 {
-	JsonValue document;
-	if (!parse_json(text, &document, error)) {
-		*error = "not JSON: " + *error;
-		return false;
-	}
-	if (document.kind != JsonValue::kObject) {
-		*error = "not a set dump: no object";
-		return false;
-	}
-	for (const auto& member : document.members) {
-		if (member.first != "format" && member.first != "values") {
-			*error = "unknown member \"" + member.first + "\"";
-			return false;
-		}
-	}
-	const JsonValue* format = document.Member("format");
-	if (format == NULL || format->kind != JsonValue::kString || format->text != kFormat) {
-		*error = std::string("not a set dump: \"format\" is not \"") + kFormat + "\"";
-		return false;
-	}
-	const JsonValue* list = document.Member("values");
-	if (list == NULL || list->kind != JsonValue::kArray) {
-		*error = "not a set dump: no list of \"values\"";
-		return false;
-	}
-
+	// The document is read a value at a time, so that a dump of many values is never held
+	// whole as JSON. What is wrong is told as a reading of it whole would: a fault of the JSON
+	// anywhere first, then an unknown member, then the format, then the list, then the first
+	// value that is wrong.
+	JsonReader reader(text);
 	StoredValues read;
-	std::set<std::string> names;
-	for (const JsonValue& entry : list->items) {
-		StoredValue value;
-		if (!EntryReader(entry, error).Read(&value))
-			return false;
-		if (!names.insert(value.name).second) {
-			*error = "value \"" + one_line(value.name) + "\" given twice";
-			return false;
-		}
-		read.push_back(std::move(value));
+	std::string unknown;
+	bool formatRight = false;
+	bool listSeen = false;
+	std::string valueError;
+	if (reader.Next() != JsonValue::kObject) {
+		JsonValue ignored;
+		if (reader.Read(&ignored) && reader.AtEnd())
+			*error = "not a set dump: no object";
+		else
+			*error = "not JSON: " + reader.Error();
+		return false;
 	}
+	reader.Enter();
+	std::string member;
+	std::set<std::string> names;
+	while (reader.NextMember(&member)) {
+		if (member == "values" && reader.Next() == JsonValue::kArray) {
+			listSeen = true;
+			reader.Enter();
+			while (reader.NextItem()) {
+				JsonValue entry;
+				if (!reader.Read(&entry))
+					break;
+				if (!valueError.empty())
+					continue;
+				StoredValue value;
+				if (!EntryReader(entry, &valueError).Read(&value))
+					continue;
+				if (!names.insert(value.name).second)
+					valueError = "value \"" + one_line(value.name) + "\" given twice";
+				else
+					read.push_back(std::move(value));
+			}
+			continue;
+		}
+		JsonValue other;
+		if (!reader.Read(&other))
+			break;
+		if (member == "format")
+			formatRight = other.kind == JsonValue::kString && other.text == kFormat;
+		else if (member != "values" && unknown.empty())
+			unknown = member;
+	}
+	if (!reader.Error().empty() || !reader.AtEnd())
+		*error = "not JSON: " + reader.Error();
+	else if (!unknown.empty())
+		*error = "unknown member \"" + unknown + "\"";
+	else if (!formatRight)
+		*error = std::string("not a set dump: \"format\" is not \"") + kFormat + "\"";
+	else if (!listSeen)
+		*error = "not a set dump: no list of \"values\"";
+	else
+		*error = valueError;
+	if (!error->empty())
+		return false;
 	*values = std::move(read);
 	return true;
 }

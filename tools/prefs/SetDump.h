@@ -27,6 +27,11 @@
 #include <string>
 
 std::string write_set_dump(const StoredValues& values);
+// The same dump in pieces, for values written as they come: the start, each entry (the first
+// one told so), and the end (told whether there were none).
+std::string set_dump_start();
+std::string set_dump_entry(const StoredValue& value, bool first);
+std::string set_dump_end(bool empty);
 
 // The values of a dump, in its order. False, with the reason in *error, for anything that
 // is not such a dump, whose numbers do not fit their types, or that names a value twice.

@@ -112,21 +112,34 @@ StoreSession::RemoveApplication()
 status_t
 StoreSession::ReadValues(StoredValues* values)
 {
-	std::vector<std::string> names;
-	status_t status = value_names(fSet, &names);
-	if (status != B_OK)
-		return status;
 	values->clear();
-	for (const std::string& name : names) {
+	return ForEachValue([values](StoredValue&& value) {
+		values->push_back(std::move(value));
+		return B_OK;
+	});
+}
+
+status_t
+StoreSession::ForEachValue(const std::function<status_t(StoredValue&&)>& visit)
+{
+	PrefDataCookie* cookie = NULL;
+	char name[kNameSize];
+	type_code type;
+	status_t status = B_OK;
+	while (status == B_OK && PREFListData(fSet, &cookie, name, sizeof(name), &type) == B_OK) {
+		if (strlen(name) == sizeof(name) - 1) {
+			status = B_NAME_TOO_LONG;
+			break;
+		}
 		const void* data;
 		ssize_t size;
-		type_code type;
-		status = PREFGetData(fSet, name.c_str(), &data, &size, &type);
-		if (status != B_OK)
-			return status;
-		values->push_back({name, type, std::string(static_cast<const char*>(data), size)});
+		status = PREFGetData(fSet, name, &data, &size, &type);
+		if (status == B_OK)
+			status = visit({name, type, std::string(static_cast<const char*>(data), size)});
 	}
-	return B_OK;
+	if (cookie != NULL)
+		PREFDisposeDataCookie(fSet, cookie);
+	return status;
 }
 
 status_t

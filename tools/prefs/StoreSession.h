@@ -43,6 +43,9 @@ public:
 
 	// The loaded set's values in its order.
 	status_t ReadValues(StoredValues* values);
+	// Hands each of the loaded set's values in its order to 'visit', which may stop the walk
+	// by returning something other than B_OK, the walk's result then.
+	status_t ForEachValue(const std::function<status_t(StoredValue&&)>& visit);
 
 	// Begins a transaction on the loaded set, reloads it, runs change, and saves when change
 	// returns B_OK; ends the transaction whatever happened. Returns the first failure, the

@@ -1,5 +1,6 @@
 // watch: a line for each change of a set, as the set or delete command that would make it,
-// until a signal ends it.
+// until a signal ends it. A set that is removed shows as every value deleted, and is
+// followed until it is made again.
 #include "Commands.h"
 
 #include "StoreSession.h"
@@ -19,7 +20,8 @@ namespace {
 
 // How often the set's file is looked at, unless "POLL_INTERVAL" says.
 const bigtime_t kWatchPeriod = 250000;
-// How often the set's existence is checked: its listener ends when the file goes.
+// How often the set's existence is checked and its listener started anew: a listener ends
+// when the file goes.
 const int kExistenceCheckMilliseconds = 1000;
 
 // On the listener's thread: only a byte into the pipe, so that the callback never waits
@@ -72,6 +74,86 @@ struct Pipe {
 	}
 };
 
+// What the watch knows of its set, and the listener that tells it of changes.
+class Watcher {
+public:
+	Watcher(StoreSession& session, const Invocation& invocation, int changes)
+		:
+		fSession(session),
+		fInvocation(invocation),
+		fChanges(changes)
+	{
+	}
+
+	int Start()
+	{
+		int result = read_values(fSession, fInvocation, &fSeen);
+		return result == kExitDone ? Listen() : result;
+	}
+
+	// A change was noted: what it changed.
+	int Changed() { return fPresent ? Catch() : kExitDone; }
+
+	// A while went by. A listener ends for good at a look that finds no file, also when a
+	// removal and the set made again both fall between two of these: so it is started
+	// anew, and what it may have missed is caught up on. A set that is gone is followed
+	// until it is made again.
+	int Look()
+	{
+		bool found;
+		status_t status = fSession.HasSet(fInvocation.arguments[1], !fInvocation.common,
+			&found);
+		if (status != B_OK)
+			return refused("cannot list the sets of " + quoted(fInvocation.arguments[0]),
+				status);
+		if (!found) {
+			if (fPresent) {
+				print_changes(fSeen, StoredValues());
+				fSeen.clear();
+				fPresent = false;
+			}
+			return kExitDone;
+		}
+		fPresent = true;
+		int result = Listen();
+		return result == kExitDone ? Catch() : result;
+	}
+
+private:
+	int Listen()
+	{
+		status_t status = PREFListen(fSession.Set(), note_change, &fChanges);
+		if (status != B_OK)
+			return refused("cannot listen to the " + set_title(fInvocation), status);
+		return kExitDone;
+	}
+
+	// Reloads the set and prints how it differs from what was seen.
+	int Catch()
+	{
+		status_t status = PREFReloadSet(fSession.Set());
+		StoredValues now;
+		// Fewer than four bytes, which leave the values in memory as they were: made again,
+		// and nothing saved in it yet.
+		if (status != B_OK && status != B_ERROR)
+			return refused("cannot reload the " + set_title(fInvocation), status);
+		if (status == B_OK) {
+			int result = read_values(fSession, fInvocation, &now);
+			if (result != kExitDone)
+				return result;
+		}
+		print_changes(fSeen, now);
+		fSeen = std::move(now);
+		return kExitDone;
+	}
+
+	StoreSession& fSession;
+	const Invocation& fInvocation;
+	int fChanges;
+	StoredValues fSeen;
+	bool fPresent = true;
+};
+
 }	// namespace
 
 int
@@ -94,15 +176,11 @@ run_watch(const Invocation& invocation)
 	{
 		StoreSession session(invocation.arguments[0]);
 		result = load_existing_set(session, invocation);
-		StoredValues seen;
-		if (result == kExitDone)
-			result = read_values(session, invocation, &seen);
+		Watcher watcher(session, invocation, changes.ends[1]);
 		if (result == kExitDone) {
 			if (getenv("POLL_INTERVAL") == NULL)
 				__atomic_store_n(&POLL_INTERVAL, kWatchPeriod, __ATOMIC_RELAXED);
-			status_t status = PREFListen(session.Set(), note_change, &changes.ends[1]);
-			if (status != B_OK)
-				result = refused("cannot listen to the " + set_title(invocation), status);
+			result = watcher.Start();
 		}
 		while (result == kExitDone) {
 			struct pollfd waits[2] = {{signalFd, POLLIN, 0}, {changes.ends[0], POLLIN, 0}};
@@ -117,26 +195,9 @@ run_watch(const Invocation& invocation)
 				char drained[64];
 				while (read(changes.ends[0], drained, sizeof(drained)) > 0) {
 				}
-				status_t status = PREFReloadSet(session.Set());
-				StoredValues now;
-				if (status == B_OK)
-					result = read_values(session, invocation, &now);
-				else
-					result = refused("cannot reload the " + set_title(invocation), status);
-				if (result == kExitDone) {
-					print_changes(seen, now);
-					seen = std::move(now);
-				}
-				continue;
-			}
-			bool found;
-			status_t status = session.HasSet(invocation.arguments[1], !invocation.common,
-				&found);
-			if (status != B_OK)
-				result = refused("cannot list the sets of " + quoted(invocation.arguments[0]),
-					status);
-			else if (!found)
-				result = not_found("the " + set_title(invocation) + " was removed");
+				result = watcher.Changed();
+			} else if (ready == 0)
+				result = watcher.Look();
 		}
 	}
 	close(signalFd);

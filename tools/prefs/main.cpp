@@ -58,9 +58,10 @@ const Command kCommands[] = {
 		run_load},
 	{"watch", "APP SET", kCommonOption, "print a line for each change, until interrupted",
 		"Prints a line for each change of SET that is saved, as the command that would\n"
-		"make it: set KEY TYPE VALUE, or delete KEY. Ends on an interrupt, or when the\n"
-		"set is removed (status 1). The environment's POLL_INTERVAL sets how often the\n"
-		"set's file is looked at; a quarter of a second otherwise.\n",
+		"make it: set KEY TYPE VALUE, or delete KEY. A set that is removed shows as\n"
+		"every value deleted, and is followed until it is made again. Ends on an\n"
+		"interrupt. The environment's POLL_INTERVAL sets how often the set's file is\n"
+		"looked at; a quarter of a second otherwise.\n",
 		run_watch},
 	{"remove-set", "APP SET", kCommonOption, "remove a set and its file",
 		"Removes SET and its file.\n",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,5 +111,50 @@ TEST_F(NodeLockTest, LockOfAnotherProcessEndsWithIt)
 	EXPECT_EQ(B_OK, _klock_node_(fd));
 	close(fd);
 	for (int p : {ready[0], ready[1], release[0], release[1]})
+		close(p);
+}
+
+// A waiting lock returns once the holder lets go, never while it holds on, and the lock is
+// then the waiter's.
+TEST_F(NodeLockTest, WaitingTakesTheLockWhenItsHolderLetsGo)
+{
+	int fd = Open();
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(B_OK, _klock_node_(fd));
+	int taken[2];
+	int release[2];
+	ASSERT_EQ(0, pipe(taken));
+	ASSERT_EQ(0, pipe(release));
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		// The parent's opening, and with it its lock, is the parent's alone.
+		close(fd);
+		int own = Open();
+		char result = own >= 0 && lock_node_waiting(own) == B_OK ? 'y' : 'n';
+		if (write(taken[1], &result, 1) != 1)
+			_exit(2);
+		char go;
+		_exit(read(release[0], &go, 1) == 1 ? 0 : 3);
+	}
+	// Whenever the child got to its wait, it cannot have the lock yet.
+	struct pollfd early = {taken[0], POLLIN, 0};
+	EXPECT_EQ(0, poll(&early, 1, 100));
+
+	close(fd);
+	char result = 0;
+	ASSERT_EQ(1, read(taken[0], &result, 1));
+	EXPECT_EQ('y', result);
+	int again = Open();
+	ASSERT_GE(again, 0);
+	EXPECT_EQ(B_BUSY, _klock_node_(again));
+
+	ASSERT_EQ(1, write(release[1], "g", 1));
+	int status;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	EXPECT_EQ(0, WEXITSTATUS(status));
+	EXPECT_EQ(B_OK, lock_node_waiting(again));
+	close(again);
+	for (int p : {taken[0], taken[1], release[0], release[1]})
 		close(p);
 }

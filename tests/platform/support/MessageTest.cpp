@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "MessageTestUtils.h"
 
@@ -393,6 +394,76 @@ TEST(MessageTest, NamesAndItemsStayPutWhileOtherFieldsChange)
 	message.AddData("gone", B_RAW_TYPE, "xy", 2);
 	EXPECT_STREQ(name, "kept");
 	EXPECT_STREQ(static_cast<const char*>(item), "value");
+}
+
+// Fields removed in any order, many of them, leave the others in their order and found by
+// their names, through copies, flattening and fields added afterwards.
+TEST(MessageTest, RemovalsInAnyOrderKeepTheOthersInOrder)
+{
+	const int kFields = 300;
+	const struct {
+		const char* what;
+		std::function<bool(int)> removed;
+		bool backwards;
+	} orders[] = {
+		{"the first half, first to last", [](int i) { return i < kFields / 2; }, false},
+		{"all, last to first", [](int) { return true; }, true},
+		{"every other", [](int i) { return i % 2 == 0; }, false},
+		{"all but the last", [](int i) { return i < kFields - 1; }, false},
+		{"every third, last to first", [](int i) { return i % 3 == 1; }, true},
+	};
+	for (const auto& order : orders) {
+		SCOPED_TRACE(order.what);
+		BMessage message;
+		for (int i = 0; i < kFields; i++)
+			ASSERT_EQ(message.AddInt32(numbered("f", i).c_str(), i), B_OK);
+		for (int step = 0; step < kFields; step++) {
+			int i = order.backwards ? kFields - 1 - step : step;
+			if (order.removed(i)) {
+				ASSERT_EQ(message.RemoveName(numbered("f", i).c_str()), B_OK);
+			}
+		}
+		std::vector<int> left;
+		for (int i = 0; i < kFields; i++) {
+			if (!order.removed(i))
+				left.push_back(i);
+		}
+		left.push_back(kFields);
+		ASSERT_EQ(message.AddInt32(numbered("f", kFields).c_str(), kFields), B_OK);
+
+		BMessage copy(message);
+		std::vector<char> flat(message.FlattenedSize());
+		ASSERT_EQ(message.Flatten(flat.data(), flat.size()), B_OK);
+		BMessage read;
+		ASSERT_EQ(read.Unflatten(flat.data(), flat.size()), B_OK);
+		for (const BMessage* each : {&message, &copy, &read}) {
+			ASSERT_EQ(each->CountNames(B_ANY_TYPE), (int32)left.size());
+			for (size_t number = 0; number < left.size(); number++) {
+				char* name;
+				type_code type;
+				ASSERT_EQ(each->GetInfo(B_ANY_TYPE, number, &name, &type), B_OK);
+				EXPECT_EQ(std::string(name), numbered("f", left[number]));
+				EXPECT_EQ(each->FindInt32(name), left[number]);
+			}
+			char* name;
+			type_code type;
+			EXPECT_EQ(each->GetInfo(B_ANY_TYPE, left.size(), &name, &type), B_BAD_INDEX);
+			for (int i = 0; i < kFields; i++) {
+				if (order.removed(i)) {
+					EXPECT_EQ(each->GetInfo(numbered("f", i).c_str(), &type), B_NAME_NOT_FOUND);
+				}
+			}
+		}
+		// A removed name comes back at the end.
+		if (order.removed(0)) {
+			ASSERT_EQ(message.AddString("f0", "back"), B_OK);
+			char* name;
+			type_code type;
+			ASSERT_EQ(message.GetInfo(B_ANY_TYPE, left.size(), &name, &type), B_OK);
+			EXPECT_STREQ(name, "f0");
+			EXPECT_STREQ(message.FindString("f0"), "back");
+		}
+	}
 }
 
 TEST(MessageTest, NestedMessages)
