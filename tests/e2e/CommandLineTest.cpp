@@ -92,10 +92,10 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 		{face, {"--help"}, 0, "usage: morphodrome-face", ""},
 		{term, {"--version"}, 0, "morphodrome-term " + version, ""},
 		{term, {"--help"}, 0, "usage: morphodrome-term", ""},
-		{term, {"--bogus"}, 2, "", "morphodrome-term: unknown argument --bogus\nusage: "
+		{term, {"--bogus"}, 2, "", "morphodrome-term: unknown option '--bogus'\nusage: "
 			"morphodrome-term"},
 		{term, {"--size", "80x24"}, 2, "", "morphodrome-term: --size goes with --once\n"},
-		{term, {"--once", "--size", "80"}, 2, "", "morphodrome-term: --size needs COLSxROWS"},
+		{term, {"--once", "--size", "80"}, 2, "", "morphodrome-term: bad value for --size: '80'"},
 	};
 	for (const Case& c : cases) {
 		std::string call = c.program;
