@@ -103,47 +103,54 @@ TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
 
 	struct Bad {
 		const char* arguments;
-		const char* reason;
+		std::string reason;
 	};
+	const std::string zoom = " (1 to 16)", time = " (HH:MM:SS)";
+	const std::string date = " (YYYY-MM-DD, a day that exists)", progress = " (0 to 1)";
 	const Bad bad[] = {
 		{"", "no output file"},
-		{"--zoom 0 x.png", "bad zoom"},
-		{"--zoom 17 x.png", "bad zoom"},
-		{"--zoom +3 x.png", "bad zoom"},
-		{"--zoom ' 3' x.png", "bad zoom"},
-		{"--time 24:00:00 x.png", "bad time: 24:00:00"},
-		{"--time 23:59:60 x.png", "bad time: 23:59:60"},
-		{"--time 12:30 x.png", "bad time: 12:30"},
-		{"--time ' 12:30:00' x.png", "bad time:  12:30:00"},
-		{"--time +12:30:00 x.png", "bad time: +12:30:00"},
-		{"--time 12:-1:00 x.png", "bad time: 12:-1:00"},
-		{"--time 12:30:0x1 x.png", "bad time: 12:30:0x1"},
-		{"--date 2024-13-01 x.png", "bad date: 2024-13-01"},
-		{"--date 2024-02-30 x.png", "bad date: 2024-02-30 does not exist"},
-		{"--date 2023-02-29 x.png", "bad date: 2023-02-29 does not exist"},
-		{"--date 1900-02-29 x.png", "bad date: 1900-02-29 does not exist"},
-		{"--date 2024-04-31 x.png", "bad date: 2024-04-31 does not exist"},
-		{"--date ' 2024-03-05' x.png", "bad date:  2024-03-05"},
-		{"--date +2024-03-05 x.png", "bad date: +2024-03-05"},
-		{"--date 2024-03-+5 x.png", "bad date: 2024-03-+5"},
-		{"--state night x.png", "bad state: night"},
-		{"--frame 11 x.png", "bad frame"},
-		{"--frame +1 x.png", "bad frame"},
-		{"--progress 1.5 x.png", "bad progress: 1.5"},
-		{"--progress ' 0.5' x.png", "bad progress:  0.5"},
-		{"--progress +0.5 x.png", "bad progress: +0.5"},
-		{"--progress 0x1p-1 x.png", "bad progress: 0x1p-1"},
-		{"--progress 5e-1 x.png", "bad progress: 5e-1"},
-		{"--progress . x.png", "bad progress: ."},
+		{"--zoom 0 x.png", "bad value for --zoom: '0'" + zoom},
+		{"--zoom=17 x.png", "bad value for --zoom: '17'" + zoom},
+		{"--zoom +3 x.png", "bad value for --zoom: '+3'" + zoom},
+		{"--zoom ' 3' x.png", "bad value for --zoom: ' 3'" + zoom},
+		{"--zoom= x.png", "bad value for --zoom: ''" + zoom},
+		{"--time 24:00:00 x.png", "bad value for --time: '24:00:00'" + time},
+		{"--time 23:59:60 x.png", "bad value for --time: '23:59:60'" + time},
+		{"--time 12:30 x.png", "bad value for --time: '12:30'" + time},
+		{"--time ' 12:30:00' x.png", "bad value for --time: ' 12:30:00'" + time},
+		{"--time +12:30:00 x.png", "bad value for --time: '+12:30:00'" + time},
+		{"--time 12:-1:00 x.png", "bad value for --time: '12:-1:00'" + time},
+		{"--time=12:30:0x1 x.png", "bad value for --time: '12:30:0x1'" + time},
+		{"--date 2024-13-01 x.png", "bad value for --date: '2024-13-01'" + date},
+		{"--date 2024-02-30 x.png", "bad value for --date: '2024-02-30'" + date},
+		{"--date 2023-02-29 x.png", "bad value for --date: '2023-02-29'" + date},
+		{"--date 1900-02-29 x.png", "bad value for --date: '1900-02-29'" + date},
+		{"--date=2024-04-31 x.png", "bad value for --date: '2024-04-31'" + date},
+		{"--date ' 2024-03-05' x.png", "bad value for --date: ' 2024-03-05'" + date},
+		{"--date +2024-03-05 x.png", "bad value for --date: '+2024-03-05'" + date},
+		{"--date 2024-03-+5 x.png", "bad value for --date: '2024-03-+5'" + date},
+		{"--state night x.png", "bad value for --state: 'night' (time, date or date-to-time)"},
+		{"--frame 11 x.png", "bad value for --frame: '11' (0 to 10)"},
+		{"--frame +1 x.png", "bad value for --frame: '+1' (0 to 10)"},
+		{"--progress 1.5 x.png", "bad value for --progress: '1.5'" + progress},
+		{"--progress ' 0.5' x.png", "bad value for --progress: ' 0.5'" + progress},
+		{"--progress +0.5 x.png", "bad value for --progress: '+0.5'" + progress},
+		{"--progress 0x1p-1 x.png", "bad value for --progress: '0x1p-1'" + progress},
+		{"--progress 5e-1 x.png", "bad value for --progress: '5e-1'" + progress},
+		{"--progress . x.png", "bad value for --progress: '.'" + progress},
+		{"--progress -0.5 x.png", "bad value for --progress: '-0.5'" + progress},
 		{"--frame 1 --progress 0.5 x.png", "--frame and --progress exclude each other"},
-		{"--bogus x.png", "unknown option: --bogus"},
-		{"a.png b.png", "more than one output file"},
-		{"--color", "--color needs a value"},
+		{"--bogus x.png", "unknown option '--bogus'"},
+		{"--bogus=1 x.png", "unknown option '--bogus'"},
+		{"--12=yes x.png", "option '--12' takes no value"},
+		{"a.png b.png", "unexpected argument 'b.png'"},
+		{"--color", "option '--color' needs a value"},
+		{"x.png --zoom", "option '--zoom' needs a value"},
 	};
 	for (const Bad& b : bad) {
 		ToolRun run = run_tool(b.arguments);
 		EXPECT_EQ(run.status, 2) << b.arguments;
-		EXPECT_EQ(run.output.find(std::string("morphodrome-face: ") + b.reason + "\n"), 0u)
+		EXPECT_EQ(run.output.find("morphodrome-face: " + b.reason + "\n"), 0u)
 			<< b.arguments << ": " << run.output;
 		EXPECT_NE(run.output.find("usage: morphodrome-face"), std::string::npos) << b.arguments;
 	}
@@ -152,7 +159,7 @@ TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
 	const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 	ToolRun skipped = run_tool("--date 2024-03-31 --time 02:30:00 x.png", kCentralEurope);
 	EXPECT_EQ(skipped.status, 2) << skipped.output;
-	EXPECT_EQ(skipped.output.find("morphodrome-face: bad time: 02:30:00 does not exist on "
+	EXPECT_EQ(skipped.output.find("morphodrome-face: --time 02:30:00 does not exist on "
 		"2024-03-31 in local time\n"), 0u) << skipped.output;
 }
 
@@ -170,6 +177,8 @@ TEST_F(FaceToolTest, TakesEveryDayThatExistsAndPlainDecimals)
 		{"--progress .25", "UTC"},
 		{"--progress 0.", "UTC"},
 		{"--zoom 016 --frame 00", "UTC"},
+		// Values joined by '=', and the file after the end of the options.
+		{"--date=2024-02-29 --time=23:59:59 --progress=0.5 --state=date --24 --", "UTC"},
 		// Either side of the hour the clocks skip.
 		{"--date 2024-03-31 --time 01:59:59 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
 		{"--date 2024-03-31 --time 03:00:00 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
