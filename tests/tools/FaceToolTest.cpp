@@ -22,11 +22,9 @@ struct ToolRun {
 	std::string output;
 };
 
-// Runs the tool in the time zone (UTC by default) with the given arguments, capturing its
-// stdout and stderr.
-ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
+// Runs a shell command, capturing its standard output.
+ToolRun run_command(const std::string& command)
 {
-	std::string command = "TZ='" + zone + "' '" FACE_TOOL "' " + arguments + " 2>&1";
 	ToolRun run;
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == NULL)
@@ -38,6 +36,13 @@ ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
 	int status = pclose(pipe);
 	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return run;
+}
+
+// Runs the tool in the time zone (UTC by default) with the given arguments, capturing its
+// stdout and stderr.
+ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
+{
+	return run_command("TZ='" + zone + "' '" FACE_TOOL "' " + arguments + " 2>&1");
 }
 
 struct Png {
@@ -226,6 +231,32 @@ TEST_F(FaceToolTest, ElevenFramesSideBySideAreTheFacesOfOneSecond)
 		}
 		EXPECT_EQ(mismatches, 0) << "frame " << frame;
 	}
+}
+
+// "-" for the file: the same PNG on standard output, and a failure to write it is one.
+TEST_F(FaceToolTest, ADashWritesToStandardOutput)
+{
+	const std::string path = fDirectory + "/file.png";
+	ASSERT_EQ(run_tool("--frame 3 '" + path + "'").status, 0);
+	std::string file;
+	FILE* written = fopen(path.c_str(), "rb");
+	ASSERT_NE(written, nullptr);
+	char buffer[4096];
+	size_t count;
+	while ((count = fread(buffer, 1, sizeof(buffer), written)) > 0)
+		file.append(buffer, count);
+	fclose(written);
+	ASSERT_GT(file.size(), 8u);
+
+	for (const char* arguments : {"--frame 3 -", "--frame=3 -- -"}) {
+		SCOPED_TRACE(arguments);
+		ToolRun piped = run_tool(arguments);
+		EXPECT_EQ(piped.status, 0);
+		EXPECT_TRUE(piped.output == file) << piped.output.size() << " bytes, not " << file.size();
+	}
+	ToolRun full = run_command("'" FACE_TOOL "' --frame 3 - 2>&1 >/dev/full");
+	EXPECT_EQ(full.status, 1);
+	EXPECT_EQ(full.output.rfind("morphodrome-face: standard output: ", 0), 0u) << full.output;
 }
 
 TEST_F(FaceToolTest, OneFrameAtAGivenProgress)

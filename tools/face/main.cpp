@@ -17,8 +17,8 @@ namespace {
 
 const char kUsage[] =
 	"usage: morphodrome-face [options] OUTPUT.png\n"
-	"Renders the Morphodrome clock face to a PNG: by default the eleven frames of one\n"
-	"second side by side, from progress 0 to 1.\n"
+	"Renders the Morphodrome clock face to a PNG (to standard output for -): by default\n"
+	"the eleven frames of one second side by side, from progress 0 to 1.\n"
 	"\n"
 	"  --date YYYY-MM-DD   the day (default 2024-03-05)\n"
 	"  --time HH:MM:SS     the second, in local time (default 12:34:56)\n"
