@@ -62,6 +62,24 @@ std::string joined(const std::vector<std::string>& lines)
 	return text;
 }
 
+// The command line as typed, for the traces.
+std::string typed(const std::string& program, const std::vector<std::string>& arguments)
+{
+	std::string line = program;
+	for (const std::string& argument : arguments)
+		line += " " + argument;
+	return line;
+}
+
+// A part of text; an empty part wants no text at all.
+void expect_part(const std::string& text, const std::string& part)
+{
+	if (part.empty())
+		EXPECT_EQ(text, "");
+	else
+		EXPECT_NE(text.find(part), std::string::npos) << text;
+}
+
 }  // namespace
 
 TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
@@ -106,10 +124,7 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 			"morphodrome-term: bad value for --size: '80'"},
 	};
 	for (const Case& c : cases) {
-		std::string call = c.program;
-		for (const std::string& argument : c.arguments)
-			call += " " + argument;
-		SCOPED_TRACE(call);
+		SCOPED_TRACE(typed(c.program, c.arguments));
 		Program program(c.program, Environment(), c.arguments);
 		EXPECT_EQ(program.WaitForExit(kExit), c.status);
 		std::string output = joined(program.Lines());
@@ -117,10 +132,7 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 			EXPECT_EQ(output, "");
 		else
 			EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
-		if (c.errors.empty())
-			EXPECT_EQ(program.Errors(), "");
-		else
-			EXPECT_NE(program.Errors().find(c.errors), std::string::npos) << program.Errors();
+		expect_part(program.Errors(), c.errors);
 		// The clock's start-up never ran: it would have made its settings directory.
 		EXPECT_TRUE(std::filesystem::is_empty(Settings()));
 	}
@@ -156,25 +168,15 @@ TEST_F(CommandLineTest, EachProgramTakesValuesJoinedOrApartAndTwoDashes)
 		{MORPHODROME_PREFS, {"apps", "--common", "--"}, 0, "", ""},
 	};
 	for (const Form& f : forms) {
-		std::string call = f.program;
-		for (const std::string& argument : f.arguments)
-			call += " " + argument;
-		SCOPED_TRACE(call);
+		SCOPED_TRACE(typed(f.program, f.arguments));
 		// The clock that starts makes its settings.
 		std::filesystem::remove_all(Settings());
 		std::filesystem::create_directory(Settings());
 		std::filesystem::remove(png);
 		Program program(f.program, Environment(), f.arguments);
 		EXPECT_EQ(program.WaitForExit(kExit), f.status);
-		std::string output = joined(program.Lines());
-		if (f.output.empty())
-			EXPECT_EQ(output, "");
-		else
-			EXPECT_NE(output.find(f.output), std::string::npos) << output;
-		if (f.errors.empty())
-			EXPECT_EQ(program.Errors(), "");
-		else
-			EXPECT_NE(program.Errors().find(f.errors), std::string::npos) << program.Errors();
+		expect_part(joined(program.Lines()), f.output);
+		expect_part(program.Errors(), f.errors);
 		if (f.program == std::string(MORPHODROME_TERM)) {
 			EXPECT_EQ(program.Lines().size(), 12u);
 		}
@@ -229,10 +231,7 @@ TEST_F(CommandLineTest, EachProgramRefusesInOneWording)
 		for (const auto& [words, problem] : refused) {
 			std::vector<std::string> arguments = r.leading;
 			arguments.insert(arguments.end(), words.begin(), words.end());
-			std::string call = r.name;
-			for (const std::string& argument : arguments)
-				call += " " + argument;
-			SCOPED_TRACE(call);
+			SCOPED_TRACE(typed(r.name, arguments));
 			Program program(r.program, Environment(), arguments);
 			EXPECT_EQ(program.WaitForExit(kExit), 2);
 			EXPECT_EQ(joined(program.Lines()), "");
