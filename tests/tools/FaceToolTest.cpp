@@ -238,20 +238,16 @@ TEST_F(FaceToolTest, ADashWritesToStandardOutput)
 {
 	const std::string path = fDirectory + "/file.png";
 	ASSERT_EQ(run_tool("--frame 3 '" + path + "'").status, 0);
-	std::string file;
-	FILE* written = fopen(path.c_str(), "rb");
-	ASSERT_NE(written, nullptr);
-	char buffer[4096];
-	size_t count;
-	while ((count = fread(buffer, 1, sizeof(buffer), written)) > 0)
-		file.append(buffer, count);
-	fclose(written);
+	const std::string file = run_command("cat '" + path + "'").output;
 	ASSERT_GT(file.size(), 8u);
 
+	// Standard error apart, where a sanitizer's summary may go.
+	const std::string errors = fDirectory + "/errors";
 	for (const char* arguments : {"--frame 3 -", "--frame=3 -- -"}) {
 		SCOPED_TRACE(arguments);
-		ToolRun piped = run_tool(arguments);
-		EXPECT_EQ(piped.status, 0);
+		ToolRun piped = run_command("TZ=UTC '" FACE_TOOL "' " + std::string(arguments) + " 2>'"
+			+ errors + "'");
+		EXPECT_EQ(piped.status, 0) << run_command("cat '" + errors + "'").output;
 		EXPECT_TRUE(piped.output == file) << piped.output.size() << " bytes, not " << file.size();
 	}
 	ToolRun full = run_command("'" FACE_TOOL "' --frame 3 - 2>&1 >/dev/full");
