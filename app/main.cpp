@@ -6,6 +6,7 @@
 #include "ClockMain.h"
 
 #include <Application.h>
+#include <ArgumentParser.h>
 #include <Errors.h>
 #include <ImageRegistry.h>
 #include <Roster.h>
@@ -13,7 +14,6 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -74,26 +74,12 @@ bool claim_the_clock(int* status)
 int
 main(int argc, char** argv)
 {
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "--version") == 0) {
-			printf("morphodrome %s\n", MORPHODROME_VERSION);
-			return 0;
-		}
-		int32 length = BApplication::ToolkitOptionLength(argv[i]);
-		if (length == 0 || length > argc - i) {
-			fprintf(stderr, "morphodrome: %s %s\n%s", length == 0 ? "unknown argument"
-				: "missing value for", argv[i], kUsage);
-			return 2;
-		}
-		i += length - 1;
-	}
-
+	BPrivate::ArgumentParser parser("morphodrome", kUsage);
+	parser.AddHelp(kUsage);
+	parser.AddVersion(MORPHODROME_VERSION);
+	parser.SetForeignOptions(BApplication::ToolkitOptionLength);
 	int status;
-	if (!claim_the_clock(&status))
+	if (!parser.Parse(argc, argv, &status) || !claim_the_clock(&status))
 		return status;
 
 	std::string registry = BPrivate::InstalledImageRegistry();

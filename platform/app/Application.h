@@ -46,11 +46,12 @@ public:
 
 	// How many arguments the option of the toolkit or of a session manager at argument
 	// takes, itself included: 2 for "-display NAME" or "-session ID", 1 for "-reverse" or
-	// "-style=NAME" (one dash or two), 0 when it is none of theirs.
+	// "-display=NAME" (one dash or two), 0 when it is none of theirs.
 	static int32 ToolkitOptionLength(const char* argument);
 	// Hands the toolkit's options among the program's arguments on to the toolkit when
-	// the first application is made (call it before); "-display" and "-platform" also set
-	// DISPLAY and QT_QPA_PLATFORM, so that DisplayAvailable and child processes agree.
+	// the first application is made (call it before), a joined value apart where the
+	// toolkit wants it so; "-display" and "-platform" also set DISPLAY and
+	// QT_QPA_PLATFORM, so that DisplayAvailable and child processes agree.
 	static void SetToolkitArguments(int32 argc, const char* const* argv);
 
 	// Runs the event loop on the calling (main) thread until the application quits.

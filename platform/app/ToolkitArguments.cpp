@@ -16,7 +16,8 @@ namespace {
 struct ToolkitOption {
 	const char* name;
 	bool takesValue;
-	// "-style=NAME" as well as "-style NAME".
+	// Qt reads "-style=NAME" as well as "-style NAME"; the others' joined values are handed
+	// on apart.
 	bool joinsValue;
 };
 
@@ -51,30 +52,34 @@ std::vector<std::string> sArguments;
 std::vector<char*> sArgv;
 int sArgc = 0;
 
-// The option's name without its one or two dashes and without a joined value.
-std::string option_name(const char* argument)
+// The option at argument, with one dash or two, or NULL; *joined is its value after '=', or
+// NULL when it has none.
+const ToolkitOption* find_option(const char* argument, const char** joined)
 {
+	*joined = NULL;
+	if (argument == NULL || argument[0] != '-' || argument[1] == '\0')
+		return NULL;
 	const char* name = argument + (argument[1] == '-' ? 2 : 1);
-	const char* equals = strchr(name, '=');
-	return std::string(name, equals != NULL ? (size_t)(equals - name) : strlen(name));
+	size_t length = strcspn(name, "=");
+	for (const ToolkitOption& option : kToolkitOptions) {
+		if (strlen(option.name) == length && strncmp(name, option.name, length) == 0) {
+			if (name[length] == '=')
+				*joined = name + length + 1;
+			return &option;
+		}
+	}
+	return NULL;
 }
 
 }  // namespace
 
 int32 BApplication::ToolkitOptionLength(const char* argument)
 {
-	if (argument == NULL || argument[0] != '-' || argument[1] == '\0')
+	const char* joined;
+	const ToolkitOption* option = find_option(argument, &joined);
+	if (option == NULL || (joined != NULL && !option->takesValue))
 		return 0;
-	std::string name = option_name(argument);
-	bool joined = strchr(argument, '=') != NULL;
-	for (const ToolkitOption& option : kToolkitOptions) {
-		if (name != option.name)
-			continue;
-		if (joined)
-			return option.joinsValue ? 1 : 0;
-		return option.takesValue ? 2 : 1;
-	}
-	return 0;
+	return option->takesValue && joined == NULL ? 2 : 1;
 }
 
 void BApplication::SetToolkitArguments(int32 argc, const char* const* argv)
@@ -85,14 +90,22 @@ void BApplication::SetToolkitArguments(int32 argc, const char* const* argv)
 		int32 length = ToolkitOptionLength(argv[i]);
 		if (length == 0 || length > argc - i)
 			continue;
+		const char* joined;
+		const ToolkitOption* option = find_option(argv[i], &joined);
+		const char* value = length == 2 ? argv[i + 1] : joined;
 		// The display check, and programs started from here, see what the toolkit opens.
-		std::string name = option_name(argv[i]);
-		if (length == 2 && name == "display")
-			setenv("DISPLAY", argv[i + 1], 1);
-		else if (length == 2 && name == "platform")
-			setenv("QT_QPA_PLATFORM", argv[i + 1], 1);
-		for (int32 k = 0; k < length; k++)
-			sArguments.push_back(argv[i + k]);
+		if (value != NULL && strcmp(option->name, "display") == 0)
+			setenv("DISPLAY", value, 1);
+		else if (value != NULL && strcmp(option->name, "platform") == 0)
+			setenv("QT_QPA_PLATFORM", value, 1);
+		if (joined != NULL && !option->joinsValue) {
+			// Qt reads a joined value for the style's options only.
+			sArguments.emplace_back(argv[i], joined - 1 - argv[i]);
+			sArguments.emplace_back(joined);
+		} else {
+			for (int32 k = 0; k < length; k++)
+				sArguments.push_back(argv[i + k]);
+		}
 		i += length - 1;
 	}
 }

@@ -22,11 +22,9 @@ struct ToolRun {
 	std::string output;
 };
 
-// Runs the tool in the time zone (UTC by default) with the given arguments, capturing its
-// stdout and stderr.
-ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
+// Runs a shell command, capturing its standard output.
+ToolRun run_command(const std::string& command)
 {
-	std::string command = "TZ='" + zone + "' '" FACE_TOOL "' " + arguments + " 2>&1";
 	ToolRun run;
 	FILE* pipe = popen(command.c_str(), "r");
 	if (pipe == NULL)
@@ -38,6 +36,13 @@ ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
 	int status = pclose(pipe);
 	run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	return run;
+}
+
+// Runs the tool in the time zone (UTC by default) with the given arguments, capturing its
+// stdout and stderr.
+ToolRun run_tool(const std::string& arguments, const std::string& zone = "UTC")
+{
+	return run_command("TZ='" + zone + "' '" FACE_TOOL "' " + arguments + " 2>&1");
 }
 
 struct Png {
@@ -103,47 +108,54 @@ TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
 
 	struct Bad {
 		const char* arguments;
-		const char* reason;
+		std::string reason;
 	};
+	const std::string zoom = " (1 to 16)", time = " (HH:MM:SS)";
+	const std::string date = " (YYYY-MM-DD, a day that exists)", progress = " (0 to 1)";
 	const Bad bad[] = {
 		{"", "no output file"},
-		{"--zoom 0 x.png", "bad zoom"},
-		{"--zoom 17 x.png", "bad zoom"},
-		{"--zoom +3 x.png", "bad zoom"},
-		{"--zoom ' 3' x.png", "bad zoom"},
-		{"--time 24:00:00 x.png", "bad time: 24:00:00"},
-		{"--time 23:59:60 x.png", "bad time: 23:59:60"},
-		{"--time 12:30 x.png", "bad time: 12:30"},
-		{"--time ' 12:30:00' x.png", "bad time:  12:30:00"},
-		{"--time +12:30:00 x.png", "bad time: +12:30:00"},
-		{"--time 12:-1:00 x.png", "bad time: 12:-1:00"},
-		{"--time 12:30:0x1 x.png", "bad time: 12:30:0x1"},
-		{"--date 2024-13-01 x.png", "bad date: 2024-13-01"},
-		{"--date 2024-02-30 x.png", "bad date: 2024-02-30 does not exist"},
-		{"--date 2023-02-29 x.png", "bad date: 2023-02-29 does not exist"},
-		{"--date 1900-02-29 x.png", "bad date: 1900-02-29 does not exist"},
-		{"--date 2024-04-31 x.png", "bad date: 2024-04-31 does not exist"},
-		{"--date ' 2024-03-05' x.png", "bad date:  2024-03-05"},
-		{"--date +2024-03-05 x.png", "bad date: +2024-03-05"},
-		{"--date 2024-03-+5 x.png", "bad date: 2024-03-+5"},
-		{"--state night x.png", "bad state: night"},
-		{"--frame 11 x.png", "bad frame"},
-		{"--frame +1 x.png", "bad frame"},
-		{"--progress 1.5 x.png", "bad progress: 1.5"},
-		{"--progress ' 0.5' x.png", "bad progress:  0.5"},
-		{"--progress +0.5 x.png", "bad progress: +0.5"},
-		{"--progress 0x1p-1 x.png", "bad progress: 0x1p-1"},
-		{"--progress 5e-1 x.png", "bad progress: 5e-1"},
-		{"--progress . x.png", "bad progress: ."},
+		{"--zoom 0 x.png", "bad value for --zoom: '0'" + zoom},
+		{"--zoom=17 x.png", "bad value for --zoom: '17'" + zoom},
+		{"--zoom +3 x.png", "bad value for --zoom: '+3'" + zoom},
+		{"--zoom ' 3' x.png", "bad value for --zoom: ' 3'" + zoom},
+		{"--zoom= x.png", "bad value for --zoom: ''" + zoom},
+		{"--time 24:00:00 x.png", "bad value for --time: '24:00:00'" + time},
+		{"--time 23:59:60 x.png", "bad value for --time: '23:59:60'" + time},
+		{"--time 12:30 x.png", "bad value for --time: '12:30'" + time},
+		{"--time ' 12:30:00' x.png", "bad value for --time: ' 12:30:00'" + time},
+		{"--time +12:30:00 x.png", "bad value for --time: '+12:30:00'" + time},
+		{"--time 12:-1:00 x.png", "bad value for --time: '12:-1:00'" + time},
+		{"--time=12:30:0x1 x.png", "bad value for --time: '12:30:0x1'" + time},
+		{"--date 2024-13-01 x.png", "bad value for --date: '2024-13-01'" + date},
+		{"--date 2024-02-30 x.png", "bad value for --date: '2024-02-30'" + date},
+		{"--date 2023-02-29 x.png", "bad value for --date: '2023-02-29'" + date},
+		{"--date 1900-02-29 x.png", "bad value for --date: '1900-02-29'" + date},
+		{"--date=2024-04-31 x.png", "bad value for --date: '2024-04-31'" + date},
+		{"--date ' 2024-03-05' x.png", "bad value for --date: ' 2024-03-05'" + date},
+		{"--date +2024-03-05 x.png", "bad value for --date: '+2024-03-05'" + date},
+		{"--date 2024-03-+5 x.png", "bad value for --date: '2024-03-+5'" + date},
+		{"--state night x.png", "bad value for --state: 'night' (time, date or date-to-time)"},
+		{"--frame 11 x.png", "bad value for --frame: '11' (0 to 10)"},
+		{"--frame +1 x.png", "bad value for --frame: '+1' (0 to 10)"},
+		{"--progress 1.5 x.png", "bad value for --progress: '1.5'" + progress},
+		{"--progress ' 0.5' x.png", "bad value for --progress: ' 0.5'" + progress},
+		{"--progress +0.5 x.png", "bad value for --progress: '+0.5'" + progress},
+		{"--progress 0x1p-1 x.png", "bad value for --progress: '0x1p-1'" + progress},
+		{"--progress 5e-1 x.png", "bad value for --progress: '5e-1'" + progress},
+		{"--progress . x.png", "bad value for --progress: '.'" + progress},
+		{"--progress -0.5 x.png", "bad value for --progress: '-0.5'" + progress},
 		{"--frame 1 --progress 0.5 x.png", "--frame and --progress exclude each other"},
-		{"--bogus x.png", "unknown option: --bogus"},
-		{"a.png b.png", "more than one output file"},
-		{"--color", "--color needs a value"},
+		{"--bogus x.png", "unknown option '--bogus'"},
+		{"--bogus=1 x.png", "unknown option '--bogus'"},
+		{"--12=yes x.png", "option '--12' takes no value"},
+		{"a.png b.png", "unexpected argument 'b.png'"},
+		{"--color", "option '--color' needs a value"},
+		{"x.png --zoom", "option '--zoom' needs a value"},
 	};
 	for (const Bad& b : bad) {
 		ToolRun run = run_tool(b.arguments);
 		EXPECT_EQ(run.status, 2) << b.arguments;
-		EXPECT_EQ(run.output.find(std::string("morphodrome-face: ") + b.reason + "\n"), 0u)
+		EXPECT_EQ(run.output.find("morphodrome-face: " + b.reason + "\n"), 0u)
 			<< b.arguments << ": " << run.output;
 		EXPECT_NE(run.output.find("usage: morphodrome-face"), std::string::npos) << b.arguments;
 	}
@@ -152,7 +164,7 @@ TEST_F(FaceToolTest, HelpAndBadArgumentsShowTheUsage)
 	const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 	ToolRun skipped = run_tool("--date 2024-03-31 --time 02:30:00 x.png", kCentralEurope);
 	EXPECT_EQ(skipped.status, 2) << skipped.output;
-	EXPECT_EQ(skipped.output.find("morphodrome-face: bad time: 02:30:00 does not exist on "
+	EXPECT_EQ(skipped.output.find("morphodrome-face: --time 02:30:00 does not exist on "
 		"2024-03-31 in local time\n"), 0u) << skipped.output;
 }
 
@@ -170,6 +182,8 @@ TEST_F(FaceToolTest, TakesEveryDayThatExistsAndPlainDecimals)
 		{"--progress .25", "UTC"},
 		{"--progress 0.", "UTC"},
 		{"--zoom 016 --frame 00", "UTC"},
+		// Values joined by '=', and the file after the end of the options.
+		{"--date=2024-02-29 --time=23:59:59 --progress=0.5 --state=date --24 --", "UTC"},
 		// Either side of the hour the clocks skip.
 		{"--date 2024-03-31 --time 01:59:59 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
 		{"--date 2024-03-31 --time 03:00:00 --frame 0", "CET-1CEST,M3.5.0,M10.5.0/3"},
@@ -217,6 +231,28 @@ TEST_F(FaceToolTest, ElevenFramesSideBySideAreTheFacesOfOneSecond)
 		}
 		EXPECT_EQ(mismatches, 0) << "frame " << frame;
 	}
+}
+
+// "-" for the file: the same PNG on standard output, and a failure to write it is one.
+TEST_F(FaceToolTest, ADashWritesToStandardOutput)
+{
+	const std::string path = fDirectory + "/file.png";
+	ASSERT_EQ(run_tool("--frame 3 '" + path + "'").status, 0);
+	const std::string file = run_command("cat '" + path + "'").output;
+	ASSERT_GT(file.size(), 8u);
+
+	// Standard error apart, where a sanitizer's summary may go.
+	const std::string errors = fDirectory + "/errors";
+	for (const char* arguments : {"--frame 3 -", "--frame=3 -- -"}) {
+		SCOPED_TRACE(arguments);
+		ToolRun piped = run_command("TZ=UTC '" FACE_TOOL "' " + std::string(arguments) + " 2>'"
+			+ errors + "'");
+		EXPECT_EQ(piped.status, 0) << run_command("cat '" + errors + "'").output;
+		EXPECT_TRUE(piped.output == file) << piped.output.size() << " bytes, not " << file.size();
+	}
+	ToolRun full = run_command("'" FACE_TOOL "' --frame 3 - 2>&1 >/dev/full");
+	EXPECT_EQ(full.status, 1);
+	EXPECT_EQ(full.output.rfind("morphodrome-face: standard output: ", 0), 0u) << full.output;
 }
 
 TEST_F(FaceToolTest, OneFrameAtAGivenProgress)

@@ -126,14 +126,20 @@ TEST_F(PrefsToolTest, EveryCommandAndItsErrors)
 		{{"set", "x/app", "prefs", "k", "bool", "true"}, 3, "", "B_BAD_VALUE"},
 		{{"set", "x-app", "a/../b", "k", "bool", "true"}, 3, "", "B_BAD_VALUE"},
 		// Bad usage.
-		{{}, 2, "", "no command"},
-		{{"frob"}, 2, "", "unknown command frob"},
+		{{}, 2, "", "morphodrome-prefs: no command\nusage: morphodrome-prefs COMMAND"},
+		{{"frob"}, 2, "", "morphodrome-prefs: unknown command 'frob'\nusage: morphodrome-prefs "
+			"COMMAND"},
+		{{"--common", "apps"}, 2, "", "unknown option '--common'\nusage: morphodrome-prefs "
+			"COMMAND"},
 		{{"get", "x-app", "prefs"}, 2, "", "missing arguments"},
-		{{"get", "x-app", "prefs", "k", "more"}, 2, "", "too many arguments"},
-		{{"list", "x-app", "prefs", "--json"}, 2, "", "unknown option --json"},
-		{{"remove-app", "x-app", "--common"}, 2, "", "unknown option --common"},
+		{{"get", "x-app", "prefs", "k", "more"}, 2, "", "morphodrome-prefs: unexpected "
+			"argument 'more'\nusage: morphodrome-prefs get APP SET KEY [--common]\n"},
+		{{"list", "x-app", "prefs", "--json"}, 2, "", "morphodrome-prefs: unknown option "
+			"'--json'\nusage: morphodrome-prefs list APP SET [--common]\n"},
+		{{"remove-app", "x-app", "--common"}, 2, "", "unknown option '--common'"},
+		{{"sets", "x-app", "--common=yes"}, 2, "", "option '--common' takes no value"},
 		{{"set", "x-app", "prefs", "k", "int32", "1", "--", "--common"}, 2, "",
-			"too many arguments"},
+			"unexpected argument '--common'"},
 		// After --, a value may look like an option.
 		{{"set", "x-app", "prefs", "--", "k", "string", "--common"}, 0, "", ""},
 		{{"get", "x-app", "prefs", "k"}, 0, "--common\n", ""},

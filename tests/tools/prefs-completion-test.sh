@@ -52,6 +52,11 @@ expect "uint16,uint32,uint64,uint8" morphodrome-prefs set x-app prefs k ui
 expect "" morphodrome-prefs set x-app prefs k int32 ""
 expect "--common,--help,--json" morphodrome-prefs dump x-app prefs --
 expect "--help" morphodrome-prefs remove-app -
+# After --, and for words of one dash, the arguments count as the tool counts them.
+expect "key one,key2" morphodrome-prefs get -- x-app prefs ""
+expect "uint16,uint32,uint64,uint8" morphodrome-prefs set x-app prefs -- -k ui
+expect "uint16,uint32,uint64,uint8" morphodrome-prefs set x-app prefs -k ui
+expect "" morphodrome-prefs get x-app prefs -- --c
 expect "" morphodrome-prefs get nobody ""
 # Completing read nothing into being.
 [ ! -e "$tmp/user/_LP_nobody" ] || { echo "FAIL: completion made an application"; status=1; }

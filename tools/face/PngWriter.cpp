@@ -10,9 +10,11 @@
 bool write_indexed_png(const char* path, const IndexedImage& image, const color_map& colors,
 	std::string* error)
 {
-	FILE* file = fopen(path, "wb");
+	const bool toOutput = strcmp(path, "-") == 0;
+	const std::string name = toOutput ? "standard output" : path;
+	FILE* file = toOutput ? stdout : fopen(path, "wb");
 	if (file == NULL) {
-		*error = std::string(path) + ": " + strerror(errno);
+		*error = name + ": " + strerror(errno);
 		return false;
 	}
 	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
@@ -26,7 +28,7 @@ bool write_indexed_png(const char* path, const IndexedImage& image, const color_
 	if (setjmp(png_jmpbuf(png))) {
 		png_destroy_write_struct(&png, &info);
 		fclose(file);
-		*error = std::string(path) + ": cannot write the image";
+		*error = name + ": cannot write the image";
 		return false;
 	}
 
@@ -46,7 +48,7 @@ bool write_indexed_png(const char* path, const IndexedImage& image, const color_
 	png_write_end(png, info);
 	png_destroy_write_struct(&png, &info);
 	if (fclose(file) != 0) {
-		*error = std::string(path) + ": " + strerror(errno);
+		*error = name + ": " + strerror(errno);
 		return false;
 	}
 	return true;

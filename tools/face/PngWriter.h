@@ -13,8 +13,9 @@ struct IndexedImage {
 	std::vector<uint8> pixels;
 };
 
-// Writes the image as a palette PNG with the colour map's 256 colours; false (with a reason
-// in *error) when the file cannot be written.
+// Writes the image as a palette PNG with the colour map's 256 colours, to the file at path or,
+// for "-", to standard output (which it closes); false (with a reason in *error) when it
+// cannot be written.
 bool write_indexed_png(const char* path, const IndexedImage& image, const color_map& colors,
 	std::string* error);
 

@@ -3,6 +3,7 @@
 
 #include <ClockFace.h>
 
+#include <ArgumentParser.h>
 #include <Bitmap.h>
 #include <ColorMap.h>
 
@@ -16,8 +17,8 @@ namespace {
 
 const char kUsage[] =
 	"usage: morphodrome-face [options] OUTPUT.png\n"
-	"Renders the Morphodrome clock face to a PNG: by default the eleven frames of one\n"
-	"second side by side, from progress 0 to 1.\n"
+	"Renders the Morphodrome clock face to a PNG (to standard output for -): by default\n"
+	"the eleven frames of one second side by side, from progress 0 to 1.\n"
 	"\n"
 	"  --date YYYY-MM-DD   the day (default 2024-03-05)\n"
 	"  --time HH:MM:SS     the second, in local time (default 12:34:56)\n"
@@ -41,6 +42,8 @@ struct Options {
 	bool hasProgress = false;
 	float progress = 0;
 	std::string output;
+	// The chosen second, once read.
+	time_t when = 0;
 };
 
 // Plain digits only: no sign, no spaces, nothing after.
@@ -99,108 +102,6 @@ bool parse_triple(const char* text, char separator, const int low[3], const int 
 	return true;
 }
 
-// 0 on success, 1 for --help, 2 for bad arguments (with the reason in *error), 3 for
-// --version.
-int parse(int argc, char** argv, Options* options, std::string* error)
-{
-	for (int i = 1; i < argc; i++) {
-		std::string arg = argv[i];
-		auto value = [&](const char** out) {
-			if (i + 1 >= argc) {
-				*error = arg + " needs a value";
-				return false;
-			}
-			*out = argv[++i];
-			return true;
-		};
-		const char* v = NULL;
-		if (arg == "--help" || arg == "-h") {
-			return 1;
-		} else if (arg == "--version") {
-			return 3;
-		} else if (arg == "--12" || arg == "--24") {
-			options->armyTime = arg == "--24";
-		} else if (arg == "--date") {
-			if (!value(&v))
-				return 2;
-			const int low[3] = {1900, 1, 1}, high[3] = {9999, 12, 31};
-			int* out[3] = {&options->year, &options->month, &options->day};
-			if (!parse_triple(v, '-', low, high, out)) {
-				*error = std::string("bad date: ") + v;
-				return 2;
-			}
-			if (options->day > days_in_month(options->year, options->month)) {
-				*error = std::string("bad date: ") + v + " does not exist";
-				return 2;
-			}
-		} else if (arg == "--time") {
-			if (!value(&v))
-				return 2;
-			const int low[3] = {0, 0, 0}, high[3] = {23, 59, 59};
-			int* out[3] = {&options->hour, &options->minute, &options->second};
-			if (!parse_triple(v, ':', low, high, out)) {
-				*error = std::string("bad time: ") + v;
-				return 2;
-			}
-		} else if (arg == "--state") {
-			if (!value(&v))
-				return 2;
-			std::string s = v;
-			if (s == "time")
-				options->state = kStateTime;
-			else if (s == "date")
-				options->state = kStateDate;
-			else if (s == "date-to-time")
-				options->state = kStateDateToTime;
-			else {
-				*error = "bad state: " + s;
-				return 2;
-			}
-		} else if (arg == "--color") {
-			if (!value(&v))
-				return 2;
-			options->color = v;
-		} else if (arg == "--zoom") {
-			if (!value(&v) || !parse_int(v, 1, 16, &options->zoom)) {
-				*error = "bad zoom";
-				return 2;
-			}
-		} else if (arg == "--frame") {
-			if (!value(&v) || !parse_int(v, 0, 10, &options->frame)) {
-				*error = "bad frame";
-				return 2;
-			}
-		} else if (arg == "--progress") {
-			if (!value(&v))
-				return 2;
-			double p;
-			if (!parse_fraction(v, &p) || !(p >= 0 && p <= 1)) {
-				*error = std::string("bad progress: ") + v;
-				return 2;
-			}
-			options->hasProgress = true;
-			options->progress = (float)p;
-		} else if (!arg.empty() && arg[0] == '-') {
-			*error = "unknown option: " + arg;
-			return 2;
-		} else if (options->output.empty()) {
-			options->output = arg;
-		} else {
-			*error = "more than one output file";
-			return 2;
-		}
-	}
-	if (options->output.empty()) {
-		*error = "no output file";
-		return 2;
-	}
-	if (options->frame >= 0 && options->hasProgress) {
-		*error = "--frame and --progress exclude each other";
-		return 2;
-	}
-	return 0;
-}
-
 // The chosen second in local time; false when the clocks skip it (a daylight saving
 // change), which mktime would quietly move.
 bool local_second(const Options& options, time_t* second)
@@ -220,6 +121,84 @@ bool local_second(const Options& options, time_t* second)
 	return shown.tm_year == options.year - 1900 && shown.tm_mon == options.month - 1
 		&& shown.tm_mday == options.day && shown.tm_hour == options.hour
 		&& shown.tm_min == options.minute && shown.tm_sec == options.second;
+}
+
+// Reads the arguments into *options; false when the program is to end now, with *status
+// its exit status.
+bool read_options(int argc, char** argv, Options* options, int* status)
+{
+	BPrivate::ArgumentParser parser("morphodrome-face", kUsage);
+	parser.AddHelp(kUsage);
+	parser.AddVersion(MORPHODROME_VERSION);
+	parser.AddValue("date", "YYYY-MM-DD, a day that exists", [options](const char* value) {
+		const int low[3] = {1900, 1, 1}, high[3] = {9999, 12, 31};
+		int* out[3] = {&options->year, &options->month, &options->day};
+		return parse_triple(value, '-', low, high, out)
+			&& options->day <= days_in_month(options->year, options->month);
+	});
+	parser.AddValue("time", "HH:MM:SS", [options](const char* value) {
+		const int low[3] = {0, 0, 0}, high[3] = {23, 59, 59};
+		int* out[3] = {&options->hour, &options->minute, &options->second};
+		return parse_triple(value, ':', low, high, out);
+	});
+	parser.AddFlag("12", [options] { options->armyTime = false; });
+	parser.AddFlag("24", [options] { options->armyTime = true; });
+	parser.AddValue("state", "time, date or date-to-time", [options](const char* value) {
+		const std::pair<const char*, int32> kStates[] = {{"time", kStateTime},
+			{"date", kStateDate}, {"date-to-time", kStateDateToTime}};
+		for (const auto& [name, state] : kStates) {
+			if (strcmp(value, name) == 0) {
+				options->state = state;
+				return true;
+			}
+		}
+		return false;
+	});
+	parser.AddValue("color", NULL, [options](const char* value) {
+		options->color = value;
+		return true;
+	});
+	parser.AddValue("zoom", "1 to 16", [options](const char* value) {
+		return parse_int(value, 1, 16, &options->zoom);
+	});
+	parser.AddValue("frame", "0 to 10", [options](const char* value) {
+		return parse_int(value, 0, 10, &options->frame);
+	});
+	parser.AddValue("progress", "0 to 1", [options](const char* value) {
+		double progress;
+		if (!parse_fraction(value, &progress) || !(progress >= 0 && progress <= 1))
+			return false;
+		options->hasProgress = true;
+		options->progress = (float)progress;
+		return true;
+	});
+	parser.SetOperands([options](const char* word) {
+		if (!options->output.empty())
+			return false;
+		options->output = word;
+		return true;
+	});
+	if (!parser.Parse(argc, argv, status))
+		return false;
+
+	const char* problem = NULL;
+	if (options->output.empty())
+		problem = "no output file";
+	else if (options->frame >= 0 && options->hasProgress)
+		problem = "--frame and --progress exclude each other";
+	if (problem != NULL) {
+		*status = parser.Refuse(problem);
+		return false;
+	}
+	if (!local_second(*options, &options->when)) {
+		char text[80];
+		snprintf(text, sizeof(text), "--time %02d:%02d:%02d does not exist on %04d-%02d-%02d "
+			"in local time", options->hour, options->minute, options->second, options->year,
+			options->month, options->day);
+		*status = parser.Refuse(text);
+		return false;
+	}
+	return true;
 }
 
 // Appends the back buffer's pixels as the next frame to the right, each scaled by zoom.
@@ -244,34 +223,14 @@ void append_frame(const BBitmap* buffer, int zoom, int32 frameIndex, IndexedImag
 int main(int argc, char** argv)
 {
 	Options options;
-	std::string error;
-	int parsed = parse(argc, argv, &options, &error);
-	if (parsed == 1) {
-		fputs(kUsage, stdout);
-		return 0;
-	}
-	if (parsed == 3) {
-		printf("morphodrome-face %s\n", MORPHODROME_VERSION);
-		return 0;
-	}
-	time_t second = 0;
-	if (parsed == 0 && !local_second(options, &second)) {
-		char text[80];
-		snprintf(text, sizeof(text), "bad time: %02d:%02d:%02d does not exist on %04d-%02d-%02d "
-			"in local time", options.hour, options.minute, options.second, options.year,
-			options.month, options.day);
-		error = text;
-		parsed = 2;
-	}
-	if (parsed == 2) {
-		fprintf(stderr, "morphodrome-face: %s\n%s", error.c_str(), kUsage);
-		return 2;
-	}
+	int status;
+	if (!read_options(argc, argv, &options, &status))
+		return status;
 
 	// The clock stands still at the chosen second and the sequencer's pause is skipped,
 	// so the ticks walk through exactly the progress values of one second.
 	FaceClock clock;
-	clock.now = [second] { return second; };
+	clock.now = [second = options.when] { return second; };
 	clock.sleep = [](bigtime_t) {};
 	ClockFace face(BRect(0, 0, 224, 64), options.color.c_str(), options.armyTime, clock);
 	face.SetDisplayState(options.state);
@@ -299,6 +258,7 @@ int main(int argc, char** argv)
 			append_frame(buffer, options.zoom, 0, &image);
 	}
 
+	std::string error;
 	if (!write_indexed_png(options.output.c_str(), image, *system_colors(), &error)) {
 		fprintf(stderr, "morphodrome-face: %s\n", error.c_str());
 		return 1;

@@ -4,6 +4,8 @@
 
 #include "ValueTypes.h"
 
+#include <ArgumentParser.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -75,13 +77,20 @@ const char kStatusText[] =
 	"Exit status: 0 when done; 1 for no such application, set or value; 2 for bad usage\n"
 	"or a bad value, which changes nothing; 3 when the store refuses, with its code named.\n";
 
-void
-print_command_usage(FILE* stream, const Command& command)
+const char kToolUsage[] =
+	"usage: morphodrome-prefs COMMAND [ARGUMENTS] [--common]; see --help\n";
+
+std::string
+command_usage(const Command& command)
 {
-	fprintf(stream, "usage: morphodrome-prefs %s%s%s%s%s\n", command.name,
-		command.arguments[0] != '\0' ? " " : "", command.arguments,
-		(command.options & kCommonOption) != 0 ? " [--common]" : "",
-		(command.options & kJsonOption) != 0 ? " [--json]" : "");
+	std::string usage = std::string("usage: morphodrome-prefs ") + command.name;
+	if (command.arguments[0] != '\0')
+		usage += std::string(" ") + command.arguments;
+	if ((command.options & kCommonOption) != 0)
+		usage += " [--common]";
+	if ((command.options & kJsonOption) != 0)
+		usage += " [--json]";
+	return usage + "\n";
 }
 
 void
@@ -116,24 +125,13 @@ print_tool_help()
 void
 print_command_help(const Command& command)
 {
-	print_command_usage(stdout, command);
+	fputs(command_usage(command).c_str(), stdout);
 	printf("%s", command.details);
 	if ((command.options & kCommonOption) != 0)
 		printf("--common takes the common settings, shared by every user.\n");
 	if (strstr(command.arguments, "TYPE") != NULL)
 		print_types(stdout);
 	printf("%s", kStatusText);
-}
-
-int
-usage_error(const Command* command, const std::string& problem)
-{
-	fprintf(stderr, "morphodrome-prefs: %s\n", problem.c_str());
-	if (command != NULL)
-		print_command_usage(stderr, *command);
-	else
-		fputs("usage: morphodrome-prefs COMMAND [ARGUMENTS] [--common]; see --help\n", stderr);
-	return kExitUsage;
 }
 
 size_t
@@ -147,57 +145,53 @@ word_count(const char* words)
 	return count;
 }
 
+const Command*
+find_command(const char* name)
+{
+	for (const Command& command : kCommands) {
+		if (strcmp(name, command.name) == 0)
+			return &command;
+	}
+	return NULL;
+}
+
 }	// namespace
 
 int
 main(int argc, char** argv)
 {
-	if (argc < 2)
-		return usage_error(NULL, "no command");
-	std::string first = argv[1];
-	if (first == "--help" || first == "-h") {
-		print_tool_help();
-		return kExitDone;
-	}
-	if (first == "--version") {
-		printf("morphodrome-prefs %s\n", MORPHODROME_VERSION);
-		return kExitDone;
-	}
-	const Command* command = NULL;
-	for (const Command& candidate : kCommands) {
-		if (first == candidate.name)
-			command = &candidate;
-	}
+	// The first word names the command, whose own options and arguments follow it.
+	BPrivate::ArgumentParser tool("morphodrome-prefs", kToolUsage);
+	tool.AddEnding("help", 'h', print_tool_help);
+	tool.AddVersion(MORPHODROME_VERSION);
+	tool.StopAtOperand();
+	int status;
+	if (!tool.Parse(argc, argv, &status))
+		return status;
+	const int first = tool.Next();
+	if (first >= argc)
+		return tool.Refuse("no command");
+	const Command* command = find_command(argv[first]);
 	if (command == NULL)
-		return usage_error(NULL, "unknown command " + first);
+		return tool.Refuse(std::string("unknown command '") + argv[first] + "'");
 
 	Invocation invocation;
-	bool optionsEnded = false;
-	for (int i = 2; i < argc; i++) {
-		std::string argument = argv[i];
-		if (optionsEnded || argument.compare(0, 2, "--") != 0) {
-			if (argument == "-h" && !optionsEnded) {
-				print_command_help(*command);
-				return kExitDone;
-			}
-			invocation.arguments.push_back(argument);
-		} else if (argument == "--") {
-			optionsEnded = true;
-		} else if (argument == "--help") {
-			print_command_help(*command);
-			return kExitDone;
-		} else if (argument == "--common" && (command->options & kCommonOption) != 0) {
-			invocation.common = true;
-		} else if (argument == "--json" && (command->options & kJsonOption) != 0) {
-			invocation.json = true;
-		} else {
-			return usage_error(command, "unknown option " + argument);
-		}
-	}
-	size_t wanted = word_count(command->arguments);
-	if (invocation.arguments.size() != wanted) {
-		return usage_error(command, std::string(invocation.arguments.size() < wanted
-			? "missing" : "too many") + " arguments");
-	}
+	const size_t wanted = word_count(command->arguments);
+	BPrivate::ArgumentParser parser("morphodrome-prefs", command_usage(*command));
+	parser.AddEnding("help", 'h', [command] { print_command_help(*command); });
+	if ((command->options & kCommonOption) != 0)
+		parser.AddFlag("common", [&invocation] { invocation.common = true; });
+	if ((command->options & kJsonOption) != 0)
+		parser.AddFlag("json", [&invocation] { invocation.json = true; });
+	// Values such as -5, and - for the standard input, are arguments.
+	parser.TakeDashedWords();
+	parser.SetOperands([&invocation, wanted](const char* word) {
+		invocation.arguments.push_back(word);
+		return invocation.arguments.size() <= wanted;
+	});
+	if (!parser.Parse(argc - first, argv + first, &status))
+		return status;
+	if (invocation.arguments.size() < wanted)
+		return parser.Refuse("missing arguments");
 	return command->run(invocation);
 }

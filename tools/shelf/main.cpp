@@ -6,9 +6,10 @@
 #include "StoreClaim.h"
 
 #include <Application.h>
+#include <ArgumentParser.h>
 
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -27,6 +28,14 @@ const char kUsage[] =
 	"Options of the toolkit and of session managers, such as -display NAME or -session ID,\n"
 	"go on to the toolkit.\n";
 
+// "X,Y", both finite, and nothing after.
+bool parse_point(const char* text, float* x, float* y)
+{
+	int end = 0;
+	return sscanf(text, "%f,%f%n", x, y, &end) == 2 && text[end] == '\0' && std::isfinite(*x)
+		&& std::isfinite(*y);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -35,36 +44,18 @@ int main(int argc, char** argv)
 	bool desktop = false;
 	float x = 400;
 	float y = 300;
-	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-			fputs(kUsage, stdout);
-			return 0;
-		}
-		if (strcmp(argv[i], "--version") == 0) {
-			printf("morphodrome-shelf %s\n", MORPHODROME_VERSION);
-			return 0;
-		}
-		if (strcmp(argv[i], "--at") == 0) {
-			if (i + 1 >= argc || sscanf(argv[i + 1], "%f,%f", &x, &y) != 2) {
-				fprintf(stderr, "morphodrome-shelf: --at needs X,Y\n%s", kUsage);
-				return 2;
-			}
-			at = true;
-			i++;
-			continue;
-		}
-		if (strcmp(argv[i], "--desktop") == 0) {
-			desktop = true;
-			continue;
-		}
-		int32 length = BApplication::ToolkitOptionLength(argv[i]);
-		if (length == 0 || length > argc - i) {
-			fprintf(stderr, "morphodrome-shelf: %s %s\n%s", length == 0 ? "unknown argument"
-				: "missing value for", argv[i], kUsage);
-			return 2;
-		}
-		i += length - 1;
-	}
+	BPrivate::ArgumentParser parser("morphodrome-shelf", kUsage);
+	parser.AddHelp(kUsage);
+	parser.AddVersion(MORPHODROME_VERSION);
+	parser.AddValue("at", "X,Y", [&](const char* value) {
+		at = parse_point(value, &x, &y);
+		return at;
+	});
+	parser.AddFlag("desktop", [&] { desktop = true; });
+	parser.SetForeignOptions(BApplication::ToolkitOptionLength);
+	int status;
+	if (!parser.Parse(argc, argv, &status))
+		return status;
 	BApplication::SetToolkitArguments(argc, argv);
 	std::string problem = BApplication::DisplayProblem();
 	if (!problem.empty()) {

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <ArgumentParser.h>
+
 #include <cstring>
 
 const char kUsage[] =
@@ -50,30 +52,21 @@ bool parse_size(const char* text, int32* columns, int32* rows)
 	return true;
 }
 
-CommandLine parse_command_line(int argc, char** argv, TermOptions* options,
-	std::string* error)
+bool read_command_line(int argc, const char* const* argv, const char* version,
+	TermOptions* options, int* status, FILE* output, FILE* errors)
 {
-	for (int i = 1; i < argc; i++) {
-		const std::string arg = argv[i];
-		if (arg == "--help" || arg == "-h")
-			return CommandLine::kHelp;
-		if (arg == "--version")
-			return CommandLine::kVersion;
-		if (arg == "--once") {
-			options->once = true;
-		} else if (arg == "--size") {
-			if (i + 1 >= argc || !parse_size(argv[++i], &options->columns, &options->rows)) {
-				*error = "--size needs COLSxROWS, each 1 to 9999";
-				return CommandLine::kBad;
-			}
-		} else {
-			*error = "unknown argument " + arg;
-			return CommandLine::kBad;
-		}
-	}
+	BPrivate::ArgumentParser parser("morphodrome-term", kUsage, output, errors);
+	parser.AddHelp(kUsage);
+	parser.AddVersion(version);
+	parser.AddFlag("once", [options] { options->once = true; });
+	parser.AddValue("size", "COLSxROWS, each 1 to 9999", [options](const char* value) {
+		return parse_size(value, &options->columns, &options->rows);
+	});
+	if (!parser.Parse(argc, argv, status))
+		return false;
 	if (options->columns > 0 && !options->once) {
-		*error = "--size goes with --once";
-		return CommandLine::kBad;
+		*status = parser.Refuse("--size goes with --once");
+		return false;
 	}
-	return CommandLine::kRun;
+	return true;
 }

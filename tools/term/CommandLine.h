@@ -4,7 +4,7 @@
 
 #include <SupportDefs.h>
 
-#include <string>
+#include <cstdio>
 
 extern const char kUsage[];
 
@@ -15,15 +15,11 @@ struct TermOptions {
 	int32 rows = 0;
 };
 
-enum class CommandLine {
-	kRun,
-	kHelp,
-	kVersion,
-	kBad	// the reason is in *error
-};
-
-CommandLine parse_command_line(int argc, char** argv, TermOptions* options,
-	std::string* error);
+// Reads the arguments into *options. False when the program is to end now, with *status its
+// exit status: after --help or --version (which shows version), or after a refusal, said
+// on errors with the usage.
+bool read_command_line(int argc, const char* const* argv, const char* version,
+	TermOptions* options, int* status, FILE* output = stdout, FILE* errors = stderr);
 
 // "COLSxROWS" with both from 1 to 9999.
 bool parse_size(const char* text, int32* columns, int32* rows);

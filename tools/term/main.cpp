@@ -15,20 +15,9 @@
 int main(int argc, char** argv)
 {
 	TermOptions options;
-	std::string error;
-	switch (parse_command_line(argc, argv, &options, &error)) {
-		case CommandLine::kRun:
-			break;
-		case CommandLine::kHelp:
-			fputs(kUsage, stdout);
-			return 0;
-		case CommandLine::kVersion:
-			printf("morphodrome-term %s\n", MORPHODROME_VERSION);
-			return 0;
-		case CommandLine::kBad:
-			fprintf(stderr, "morphodrome-term: %s\n%s", error.c_str(), kUsage);
-			return 2;
-	}
+	int ended;
+	if (!read_command_line(argc, argv, MORPHODROME_VERSION, &options, &ended))
+		return ended;
 
 	const TermCaps caps = detect_caps();
 	SharedSettings settings;

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 TEST(ToolkitArgumentsTest, OptionLengthsCountTheValue)
 {
@@ -24,8 +25,9 @@ TEST(ToolkitArgumentsTest, OptionLengthsCountTheValue)
 		{"-geometry", 2}, {"-qwindowtitle", 2}, {"-platform", 2}, {"-name", 2},
 		{"-style", 2}, {"-style=Fusion", 1}, {"--stylesheet=a.qss", 1},
 		{"-reverse", 1}, {"--reverse", 1}, {"-nograb", 1}, {"-sync", 1},
-		// Only the style options take a joined value; Qt would ignore the others.
-		{"-display=:0", 0}, {"-reverse=1", 0},
+		// A value joined by '=', as for every option; a flag takes none.
+		{"-display=:0", 1}, {"--session=1a2b", 1}, {"--display=", 1}, {"-reverse=1", 0},
+		{"-displayx=:0", 0},
 		{"-displayx", 0}, {"---display", 0}, {"display", 0}, {"-", 0}, {"--", 0}, {"", 0},
 		{"--help", 0}, {"--at", 0}, {"-h", 0},
 	};
@@ -37,35 +39,45 @@ TEST(ToolkitArgumentsTest, OptionLengthsCountTheValue)
 // In a child: the toolkit is made once per process, with the arguments given before.
 TEST(ToolkitArgumentsTest, TheToolkitGetsItsOptionsAndNothingElse)
 {
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		unsetenv("QT_QPA_PLATFORM");
-		unsetenv("WAYLAND_DISPLAY");
-		setenv("DISPLAY", ":0", 1);
-		const char* argv[] = {"shelf", "--at", "1,2", "-reverse", "-platform", "offscreen",
-			"-display", ":77", "-title"};
-		BApplication::SetToolkitArguments(9, argv);
-		// The display check sees what the toolkit is to open.
-		if (getenv("DISPLAY") != std::string(":77")
-			|| getenv("QT_QPA_PLATFORM") != std::string("offscreen"))
-			_exit(1);
-		{
-			BApplication app(kTestSignature);
-			if (!QGuiApplication::isRightToLeft())
-				_exit(2);
-			if (QGuiApplication::platformName() != "offscreen")
-				_exit(3);
-			// Qt takes out what it used; our own options and the value-less -title never
-			// reached it.
-			QStringList left = QCoreApplication::arguments();
-			if (left.contains("--at") || left.contains("1,2") || left.contains("-title"))
-				_exit(4);
+	const std::vector<std::vector<const char*>> commandLines = {
+		{"shelf", "--at", "1,2", "-reverse", "-platform", "offscreen", "-display", ":77",
+			"-title"},
+		// Joined values, which Qt reads apart.
+		{"shelf", "--at=1,2", "--reverse", "--platform=offscreen", "-display=:77", "-title"},
+	};
+	for (const std::vector<const char*>& argv : commandLines) {
+		SCOPED_TRACE(argv[1]);
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			unsetenv("QT_QPA_PLATFORM");
+			unsetenv("WAYLAND_DISPLAY");
+			setenv("DISPLAY", ":0", 1);
+			BApplication::SetToolkitArguments((int32)argv.size(), argv.data());
+			// The display check sees what the toolkit is to open.
+			if (getenv("DISPLAY") != std::string(":77")
+				|| getenv("QT_QPA_PLATFORM") != std::string("offscreen"))
+				_exit(1);
+			{
+				BApplication app(kTestSignature);
+				if (!QGuiApplication::isRightToLeft())
+					_exit(2);
+				if (QGuiApplication::platformName() != "offscreen")
+					_exit(3);
+				// Qt takes out what it used; our own options and the value-less -title
+				// never reached it, and the offscreen platform leaves the display's.
+				QStringList left = QCoreApplication::arguments();
+				if (left.contains("--at") || left.contains("1,2") || left.contains("--at=1,2")
+					|| left.contains("-title"))
+					_exit(4);
+				if (left.indexOf(":77") != left.indexOf("-display") + 1)
+					_exit(5);
+			}
+			_exit(0);
 		}
-		_exit(0);
+		int status = 0;
+		ASSERT_EQ(waitpid(child, &status, 0), child);
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 0);
 	}
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
 }
