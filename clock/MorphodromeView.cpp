@@ -5,21 +5,15 @@
 #include <utility>
 
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate)
-	: MorphodromeView(frame, name, army, showsDate, FaceClock::System(), true)
+	: MorphodromeView(frame, name, army, showsDate, FaceClock::System(), kTickedByClocker)
 {
 }
 
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
-	FaceClock clock)
-	: MorphodromeView(frame, name, army, showsDate, std::move(clock), false)
-{
-}
-
-MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate,
-	FaceClock clock, bool runsClock)
+	FaceClock clock, Ticks ticks)
 	: BView(frame, "Morphodrome", B_FOLLOW_NONE, B_WILL_DRAW)
 {
-	if (runsClock)
+	if (ticks == kTickedByClocker)
 		InitClock(frame, name, false, army, showsDate, std::move(clock));
 	else
 		InitFace(frame, name, false, army, showsDate, std::move(clock));

@@ -22,15 +22,17 @@ public:
 	// every 100 ms from the moment it is made, in a window or not.
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
 		bool buttonOneShowsDate);
-	// A face that runs no thread of its own: whoever holds it calls Draw for each tick.
-	// The frame is the view's and the back buffer's; the name goes through SetNumberColor's
-	// lookup. Needs no window.
+	// Who ticks a face that goes by a clock of its own.
+	enum Ticks {
+		// Whoever holds the view calls Draw for each tick; it runs no thread.
+		kTickedByHolder,
+		// Its own Clocker, as the clock's does (tests give it the seconds to show).
+		kTickedByClocker
+	};
+	// The face going by the given clock. The frame is the view's and the back buffer's;
+	// the name goes through SetNumberColor's lookup. Needs no window.
 	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
-		bool buttonOneShowsDate, FaceClock clock);
-	// The clock going by the given clock: with runsClock its Clocker ticks it as the
-	// clock's own does (tests give it the seconds to show), without it as above.
-	MorphodromeView(BRect frame, const char* colorName, bool armyTime,
-		bool buttonOneShowsDate, FaceClock clock, bool runsClock);
+		bool buttonOneShowsDate, FaceClock clock, Ticks ticks);
 	// Ends the Clocker (interrupting whatever it waits for) before anything is freed, and
 	// closes an options window that is still open, so that it never reaches this view.
 	virtual ~MorphodromeView();

@@ -204,7 +204,7 @@ void BView::MoveTo(BPoint where)
 	if (fWindow != NULL && fParent != NULL)
 		fWindow->_Invalidate(_FrameInWindow());
 	fFrame.OffsetTo(where);
-	_FrameChanged(true, false);
+	_FrameChanged(kFrameMoved);
 }
 
 void BView::MoveBy(float dx, float dy)
@@ -220,7 +220,7 @@ void BView::ResizeTo(float width, float height)
 		fWindow->_Invalidate(_FrameInWindow());
 	fFrame.right = fFrame.left + width;
 	fFrame.bottom = fFrame.top + height;
-	_FrameChanged(false, true);
+	_FrameChanged(kFrameResized);
 }
 
 void BView::ResizeBy(float dx, float dy)
@@ -228,7 +228,7 @@ void BView::ResizeBy(float dx, float dy)
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
 }
 
-void BView::_FrameChanged(bool moved, bool resized)
+void BView::_FrameChanged(FrameChange change)
 {
 	if (fWindow != NULL) {
 		if (fParent != NULL)
@@ -236,9 +236,9 @@ void BView::_FrameChanged(bool moved, bool resized)
 		_UpdatePeerGeometry();
 	}
 	if ((fFlags & B_FRAME_EVENTS) != 0) {
-		if (moved)
+		if (change == kFrameMoved)
 			FrameMoved(fFrame.LeftTop());
-		if (resized)
+		else
 			FrameResized(fFrame.Width(), fFrame.Height());
 	}
 }

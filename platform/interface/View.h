@@ -224,7 +224,9 @@ private:
 	// ViewAccessibility.cpp: the view enters or leaves its window's accessible children.
 	void _ExposeAccessibility();
 	void _HideAccessibility();
-	void _FrameChanged(bool moved, bool resized);
+	// A view is moved or resized, never both at once.
+	enum FrameChange { kFrameMoved, kFrameResized };
+	void _FrameChanged(FrameChange change);
 	void _DrawCodePoint(uint32 codePoint);
 	// The bitmap this view's tree is attached to, with the bitmap position of the view's
 	// (0, 0) and its visible part in bitmap coordinates; NULL when there is none.

@@ -19,14 +19,14 @@ using BPrivate::WindowLink;
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspaces)
 	: BLooper(title),
-	  fLink(std::make_shared<WindowLink>()),
+	  fLink(std::make_shared<WindowLink>(BPrivate::WindowKind(type, flags))),
 	  fTopView(NULL),
 	  fFocus(NULL),
 	  fMouseView(NULL),
 	  fTitle(title != NULL ? title : ""),
 	  fType(type),
 	  fFlags(flags),
-	  fWorkspaces(type == B_DESKTOP_WINDOW ? B_ALL_WORKSPACES : workspaces),
+	  fWorkspaces(workspaces),
 	  fMinWidth(0),
 	  fMaxWidth(32768),
 	  fMinHeight(0),
@@ -35,8 +35,12 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	  fActive(false),
 	  fUpdatePending(false)
 {
-	if (type == B_DESKTOP_WINDOW)
+	const BPrivate::WindowKind& kind = fLink->kind;
+	// The desktop covers the work area of its screen, on every workspace.
+	if (kind.IsDesktop()) {
 		frame = BPrivate::DesktopFrame(frame);
+		fWorkspaces = B_ALL_WORKSPACES;
+	}
 	frame.right = std::max(frame.right, frame.left);
 	frame.bottom = std::max(frame.bottom, frame.top);
 	fLink->window = this;
@@ -47,16 +51,14 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	fTopView->fOwnerBitmap = fLink->backing.get();
 	fTopView->_SetWindow(this);
 
-	fLink->CreateWidget(fTitle, type, flags, frame, fWorkspaces == B_ALL_WORKSPACES);
+	fLink->CreateWidget(fTitle, frame, fWorkspaces);
 	BApplication::_AddWindow(this);
 
 	// The platform's own: Command+Q asks the application to quit, Command+W closes the
 	// window as its close box does, and so only where there is one: not on the desktop.
 	if (be_app != NULL)
 		AddShortcut('Q', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), be_app);
-	bool closeBox = (flags & B_NOT_CLOSABLE) == 0 && type != B_DESKTOP_WINDOW
-		&& type != B_BORDERED_WINDOW && type != B_UNTYPED_WINDOW;
-	if (closeBox)
+	if (kind.HasCloseBox())
 		AddShortcut('W', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED));
 }
 
@@ -212,7 +214,7 @@ void BWindow::Show()
 		return;
 	bool first = Thread() < 0;
 	if (--fShowLevel == 0) {
-		fLink->ShowWidget(fWorkspaces == B_ALL_WORKSPACES, fType == B_DESKTOP_WINDOW);
+		fLink->ShowWidget(fWorkspaces);
 		_Invalidate(Bounds());
 	}
 	Unlock();
@@ -258,7 +260,7 @@ void BWindow::MoveTo(float x, float y)
 		fLink->frame.OffsetTo(RoundToPixel(x), RoundToPixel(y));
 		frame = fLink->frame;
 	}
-	fLink->PlaceWidget(frame, _IsFixedSize());
+	fLink->PlaceWidget(frame);
 }
 
 void BWindow::MoveOnScreen()
@@ -306,7 +308,7 @@ void BWindow::ResizeTo(float width, float height)
 		fLink->frame.bottom = fLink->frame.top + std::max(0.0f, (float)RoundToPixel(height));
 		frame = fLink->frame;
 	}
-	fLink->PlaceWidget(frame, _IsFixedSize());
+	fLink->PlaceWidget(frame);
 	PostMessage(B_WINDOW_RESIZED);
 }
 
@@ -322,10 +324,8 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
 	fMaxWidth = std::max(fMinWidth, maxWidth);
 	fMinHeight = std::max(0.0f, minHeight);
 	fMaxHeight = std::max(fMinHeight, maxHeight);
-	if (!_IsFixedSize()) {
-		fLink->LimitWidgetSize(RoundToPixel(fMinWidth) + 1, RoundToPixel(fMinHeight) + 1,
-			RoundToPixel(fMaxWidth) + 1, RoundToPixel(fMaxHeight) + 1);
-	}
+	fLink->LimitWidgetSize(RoundToPixel(fMinWidth) + 1, RoundToPixel(fMinHeight) + 1,
+		RoundToPixel(fMaxWidth) + 1, RoundToPixel(fMaxHeight) + 1);
 	BRect bounds = Bounds();
 	if (bounds.Width() < fMinWidth || bounds.Width() > fMaxWidth
 		|| bounds.Height() < fMinHeight || bounds.Height() > fMaxHeight)
@@ -343,11 +343,6 @@ void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
 		*minHeight = fMinHeight;
 	if (maxHeight != NULL)
 		*maxHeight = fMaxHeight;
-}
-
-bool BWindow::_IsFixedSize() const
-{
-	return (fFlags & B_NOT_RESIZABLE) != 0 || fType == B_DESKTOP_WINDOW;
 }
 
 BRect BWindow::Frame() const
@@ -391,8 +386,7 @@ uint32 BWindow::Workspaces() const
 void BWindow::SetWorkspaces(uint32 workspaces)
 {
 	fWorkspaces = workspaces;
-	if (workspaces == B_ALL_WORKSPACES)
-		fLink->MakeWidgetSticky();
+	fLink->SetWidgetWorkspaces(workspaces);
 }
 
 void BWindow::AddChild(BView* child, BView* before)

@@ -181,7 +181,6 @@ private:
 	void _HandleMouse(BMessage* message);
 	bool _HandleShortcut(BMessage* message);
 	void _CallDetached(BView* view);
-	bool _IsFixedSize() const;
 
 	std::shared_ptr<BPrivate::WindowLink> fLink;
 	BView* fTopView;

@@ -212,23 +212,25 @@ private:
 	std::shared_ptr<WindowLink> fLink;
 };
 
-Qt::WindowFlags QtFlagsFor(window_type type, uint32 flags)
+Qt::WindowFlags QtFlagsFor(const WindowKind& kind)
 {
-	Qt::WindowFlags result = type == B_MODAL_WINDOW ? Qt::Dialog : Qt::Window;
-	if (type == B_DESKTOP_WINDOW)
-		return result | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint;
-	if (type == B_BORDERED_WINDOW || type == B_UNTYPED_WINDOW)
-		return result | Qt::FramelessWindowHint;
-	if (type == B_FLOATING_WINDOW)
+	if (kind.IsDesktop())
+		return Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint;
+	if (!kind.IsDecorated())
+		return Qt::Window | Qt::FramelessWindowHint;
+	Qt::WindowFlags result = Qt::Window;
+	if (kind.GetRole() == WindowKind::kDialog)
+		result = Qt::Dialog;
+	else if (kind.GetRole() == WindowKind::kUtility)
 		result = Qt::Tool;
 	result |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-	if (!(flags & B_NOT_CLOSABLE))
+	if (kind.HasCloseBox())
 		result |= Qt::WindowCloseButtonHint;
-	if (!(flags & B_NOT_ZOOMABLE) && !(flags & B_NOT_RESIZABLE))
+	if (kind.HasZoomBox())
 		result |= Qt::WindowMaximizeButtonHint;
-	if (!(flags & B_NOT_MINIMIZABLE) && type != B_MODAL_WINDOW)
+	if (kind.HasMinimizeBox())
 		result |= Qt::WindowMinimizeButtonHint;
-	if (flags & B_AVOID_FOCUS)
+	if (kind.AvoidsFocus())
 		result |= Qt::WindowDoesNotAcceptFocus;
 	return result;
 }
@@ -319,23 +321,17 @@ bool HandleWindowKey(QObject* receiver, QEvent* event)
 	return window->HandleKey(static_cast<QKeyEvent*>(event));
 }
 
-void WindowLink::CreateWidget(const std::string& title, window_type type, uint32 flags,
-	BRect frame, bool sticky)
+void WindowLink::CreateWidget(const std::string& title, BRect frame, uint32 workspaces)
 {
 	QString qtitle = QString::fromUtf8(title.c_str());
-	Qt::WindowFlags qtFlags = QtFlagsFor(type, flags);
-	bool desktop = type == B_DESKTOP_WINDOW;
-	bool fixed = (flags & B_NOT_RESIZABLE) != 0 || desktop;
 	geometryRequests++;
-	PostToGui([link = shared_from_this(), qtitle, qtFlags, fixed, frame, sticky, desktop] {
-		auto* widget = new WindowWidget(link, qtFlags);
+	PostToGui([link = shared_from_this(), qtitle, frame, workspaces] {
+		auto* widget = new WindowWidget(link, QtFlagsFor(link->kind));
 		widget->setWindowTitle(qtitle);
-		ApplyGeometry(widget, frame, fixed);
-		if (desktop) {
-			MakeDesktop(widget, false);
+		ApplyGeometry(widget, frame, link->kind.IsFixedSize());
+		ApplyWindowHints(widget, link->kind, workspaces);
+		if (link->kind.IsDesktop())
 			FollowWorkArea(widget);
-		} else if (sticky)
-			MakeSticky(widget, false);
 		link->widget = widget;
 		link->geometryRequests--;
 	});
@@ -351,16 +347,13 @@ void WindowLink::DestroyWidget()
 	});
 }
 
-void WindowLink::ShowWidget(bool sticky, bool desktop)
+void WindowLink::ShowWidget(uint32 workspaces)
 {
-	PostToGui([link = shared_from_this(), sticky, desktop] {
+	PostToGui([link = shared_from_this(), workspaces] {
 		if (!link->widget)
 			return;
 		link->widget->show();
-		if (desktop)
-			MakeDesktop(link->widget, true);
-		else if (sticky)
-			MakeSticky(link->widget, true);
+		ApplyWindowHints(link->widget, link->kind, workspaces);
 		StartDirectPuts(link);
 	});
 }
@@ -390,12 +383,12 @@ void WindowLink::ActivateWidget(bool active)
 	});
 }
 
-void WindowLink::PlaceWidget(BRect frame, bool fixedSize)
+void WindowLink::PlaceWidget(BRect frame)
 {
 	geometryRequests++;
-	PostToGui([link = shared_from_this(), frame, fixedSize] {
+	PostToGui([link = shared_from_this(), frame] {
 		if (link->widget)
-			ApplyGeometry(link->widget, frame, fixedSize);
+			ApplyGeometry(link->widget, frame, link->kind.IsFixedSize());
 		link->geometryRequests--;
 	});
 }
@@ -412,6 +405,8 @@ void WindowLink::SetWidgetTitle(const std::string& title)
 void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth,
 	int32 maxHeight)
 {
+	if (kind.IsFixedSize())
+		return;
 	QSize least(minWidth, minHeight);
 	QSize most(std::min(maxWidth, (int32)QWIDGETSIZE_MAX),
 		std::min(maxHeight, (int32)QWIDGETSIZE_MAX));
@@ -439,11 +434,11 @@ std::vector<BRect> ScreenWorkAreas()
 	return areas;
 }
 
-void WindowLink::MakeWidgetSticky()
+void WindowLink::SetWidgetWorkspaces(uint32 workspaces)
 {
-	PostToGui([link = shared_from_this()] {
+	PostToGui([link = shared_from_this(), workspaces] {
 		if (link->widget)
-			MakeSticky(link->widget, link->widget->isVisible());
+			ApplyWindowHints(link->widget, link->kind, workspaces);
 	});
 }
 

@@ -9,6 +9,7 @@
 #include <Window.h>
 
 #include "ViewPeerPrivate.h"
+#include "WindowKindPrivate.h"
 
 #include <QPointer>
 #include <QRect>
@@ -52,6 +53,8 @@ uint32 FoldShortcutKey(uint32 key);
 
 class WindowLink : public std::enable_shared_from_this<WindowLink> {
 public:
+	explicit WindowLink(WindowKind kind) : kind(kind) {}
+
 	// Any thread: posts a copy to the window (target NULL: the window itself), if it is
 	// still there. The target is checked on the window's thread, so it may be gone.
 	void Post(BMessage* message, BHandler* target = nullptr);
@@ -70,19 +73,22 @@ public:
 	bool IsShortcut(uint32 foldedKey, uint32 modifiers);
 
 	// The window's requests to its widget, carried out later on the GUI thread in the order
-	// made. The widget starts hidden at frame; geometry requests count in geometryRequests
-	// until they are applied.
-	void CreateWidget(const std::string& title, window_type type, uint32 flags, BRect frame,
-		bool sticky);
+	// made; the widget is dressed, placed and hinted as the kind says. It starts hidden at
+	// frame; geometry requests count in geometryRequests until they are applied. workspaces
+	// is the window's: B_ALL_WORKSPACES puts the widget on every virtual desktop.
+	void CreateWidget(const std::string& title, BRect frame, uint32 workspaces);
 	void DestroyWidget();
-	void ShowWidget(bool sticky, bool desktop);
+	void ShowWidget(uint32 workspaces);
 	void HideWidget();
 	void ActivateWidget(bool active);
-	void PlaceWidget(BRect frame, bool fixedSize);
+	void PlaceWidget(BRect frame);
 	void SetWidgetTitle(const std::string& title);
-	void MakeWidgetSticky();
-	// The sizes the user may give the widget, in pixels.
+	void SetWidgetWorkspaces(uint32 workspaces);
+	// The sizes the user may give the widget, in pixels; a fixed-size kind keeps its own.
 	void LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight);
+
+	// What the window is; set when it is made, so any thread reads it without a lock.
+	const WindowKind kind;
 
 	std::mutex lock;
 	// Under lock. NULL once the window is being deleted.
@@ -135,15 +141,12 @@ bool PutDirect(WindowLink* link, const BBitmap* backing, BRect rect);
 // window under the focus go to that window instead. True when the press was taken.
 bool HandleWindowKey(QObject* receiver, QEvent* event);
 
-// GUI thread: keeps the window on every virtual desktop where the window manager allows it
-// (X11's EWMH hints; WindowX11Hints.cpp). Before the widget is mapped it sets the property,
-// after that it asks the window manager.
-void MakeSticky(QWidget* widget, bool mapped);
-
-// GUI thread: makes the widget the desktop's backdrop: the desktop window type, below the
-// others, on every virtual desktop, out of task bars and pagers (X11's EWMH hints). Before
-// the widget is mapped it sets the properties, after that it asks the window manager.
-void MakeDesktop(QWidget* widget, bool mapped);
+// GUI thread: tells the window manager where the window of that kind and workspaces goes,
+// by X11's EWMH hints (WindowX11Hints.cpp): the desktop's backdrop has the desktop window
+// type and goes below the others, on every virtual desktop, out of task bars and pagers;
+// another window goes on every virtual desktop for B_ALL_WORKSPACES. A widget not shown yet
+// gets the properties, a shown one asks the window manager. Nothing without X11.
+void ApplyWindowHints(QWidget* widget, const WindowKind& kind, uint32 workspaces);
 
 // GUI thread: the work area (the screen less the panels' struts, as the window manager has
 // it) of the screen that holds the frame's left-top; of the main screen for an invalid

@@ -65,23 +65,11 @@ std::vector<uint32_t> RootCardinals(xcb_connection_t* connection, const char* na
 
 #endif
 
-}  // namespace
-
-#ifdef HAVE_XCB
-xcb_connection_t* BPrivate::X11Connection()
-{
-	if (QGuiApplication::platformName() != QLatin1String("xcb"))
-		return nullptr;
-	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-	return x11 != nullptr ? x11->connection() : nullptr;
-}
-#endif
-
 // The EWMH desktop "all" and the sticky state. Only X11 has them.
-void BPrivate::MakeSticky(QWidget* widget, bool mapped)
+void MakeSticky(QWidget* widget, bool mapped)
 {
 #ifdef HAVE_XCB
-	xcb_connection_t* connection = X11Connection();
+	xcb_connection_t* connection = BPrivate::X11Connection();
 	if (connection == nullptr)
 		return;
 	xcb_window_t window = (xcb_window_t)widget->winId();
@@ -106,7 +94,7 @@ void BPrivate::MakeSticky(QWidget* widget, bool mapped)
 
 // The window type goes through Qt, which would overwrite one set here, and which keeps it
 // only once the native window exists.
-void BPrivate::MakeDesktop(QWidget* widget, bool mapped)
+void MakeDesktop(QWidget* widget, bool mapped)
 {
 	if (!mapped) {
 		widget->winId();
@@ -114,7 +102,7 @@ void BPrivate::MakeDesktop(QWidget* widget, bool mapped)
 	}
 	MakeSticky(widget, mapped);
 #ifdef HAVE_XCB
-	xcb_connection_t* connection = X11Connection();
+	xcb_connection_t* connection = BPrivate::X11Connection();
 	if (connection == nullptr)
 		return;
 	xcb_window_t window = (xcb_window_t)widget->winId();
@@ -133,6 +121,28 @@ void BPrivate::MakeDesktop(QWidget* widget, bool mapped)
 	}
 	xcb_flush(connection);
 #endif
+}
+
+}  // namespace
+
+#ifdef HAVE_XCB
+xcb_connection_t* BPrivate::X11Connection()
+{
+	if (QGuiApplication::platformName() != QLatin1String("xcb"))
+		return nullptr;
+	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+	return x11 != nullptr ? x11->connection() : nullptr;
+}
+#endif
+
+void BPrivate::ApplyWindowHints(QWidget* widget, const WindowKind& kind, uint32 workspaces)
+{
+	// Once shown, the widget is the window manager's: only its messages change it then.
+	bool mapped = widget->isVisible();
+	if (kind.IsDesktop())
+		MakeDesktop(widget, mapped);
+	else if (workspaces == B_ALL_WORKSPACES)
+		MakeSticky(widget, mapped);
 }
 
 BRect BPrivate::WorkAreaOf(BRect frame)

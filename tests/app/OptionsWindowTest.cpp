@@ -47,7 +47,8 @@ std::string color_of(const MorphodromeView* view)
 MorphodromeView* still_face(BRect frame, const char* color, bool army, bool date)
 {
 	FaceClock clock{[] { return time_t(1000000000); }, [](bigtime_t) {}};
-	return new MorphodromeView(frame, color, army, date, clock);
+	return new MorphodromeView(frame, color, army, date, clock,
+		MorphodromeView::kTickedByHolder);
 }
 
 // An options window a test makes for a view of its own: the view did not make it and so

@@ -4,6 +4,7 @@
 
 #include <TypeConstants.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,4 +120,29 @@ void ClockSession::PointerTo(int x, int y)
 		&& at.find("Y=" + std::to_string(y) + "\n") != std::string::npos)
 		return;
 	run_tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+}
+
+std::string ClockSession::OpenOptions(Program& program, const std::string& clock)
+{
+	WindowGeometry g;
+	if (!window_geometry(clock, &g))
+		return std::string();
+	PointerTo(g.x + 120, g.y + 20);
+	run_tool({"xdotool", "click", "3"});
+	return WindowNamed(program, "Morphodrome Settings");
+}
+
+std::string ClockSession::OpenAbout(Program& program, const std::string& clock)
+{
+	std::vector<std::string> before = visible_windows(program.Pid());
+	PressKeys(clock, "ctrl+a");
+	std::string about;
+	wait_until([&] {
+		for (const std::string& window : visible_windows(program.Pid())) {
+			if (std::find(before.begin(), before.end(), window) == before.end())
+				about = window;
+		}
+		return !about.empty();
+	}, kStart);
+	return about;
 }

@@ -50,6 +50,12 @@ protected:
 	// move to where the pointer already is).
 	void PointerTo(int x, int y);
 
+	// The clock's other windows, opened as the user opens them; empty when none came. The
+	// options window by a secondary click on the clock, the About box by Command+A (the
+	// program's window that was not there before).
+	std::string OpenOptions(Program& program, const std::string& clock);
+	std::string OpenAbout(Program& program, const std::string& clock);
+
 	std::string fRoot;
 };
 

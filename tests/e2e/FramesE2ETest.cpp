@@ -146,7 +146,7 @@ protected:
 	{
 		fView = new MorphodromeView(kFace, "DeepPink", false, false,
 			FaceClock{[this] { return fNow.load(); }, [](bigtime_t us) { snooze(us); }},
-			true);
+			MorphodromeView::kTickedByClocker);
 		fClockWindow = NewWindow(BRect(200, 200, 424, 264), title);
 		fClockWindow->AddChild(fView);
 		fClockWindow->Show();

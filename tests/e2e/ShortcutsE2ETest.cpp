@@ -13,8 +13,6 @@
 
 namespace {
 
-const char kOptionsTitle[] = "Morphodrome Settings";
-
 class ShortcutsE2ETest : public ClockSession {
 protected:
 	void SetUp() override
@@ -40,33 +38,6 @@ protected:
 		std::stringstream text;
 		text << file.rdbuf();
 		return text.str();
-	}
-
-	// The options window, opened by a secondary click on the clock.
-	std::string OpenOptions(Program& program, const std::string& clock)
-	{
-		WindowGeometry g;
-		if (!window_geometry(clock, &g))
-			return std::string();
-		PointerTo(g.x + 120, g.y + 20);
-		run_tool({"xdotool", "click", "3"});
-		return WindowNamed(program, kOptionsTitle);
-	}
-
-	// The About box, opened by Command+A in the clock: the window that was not there before.
-	std::string OpenAbout(Program& program, const std::string& clock)
-	{
-		std::vector<std::string> before = visible_windows(program.Pid());
-		PressKeys(clock, "ctrl+a");
-		std::string about;
-		wait_until([&] {
-			for (const std::string& window : visible_windows(program.Pid())) {
-				if (std::find(before.begin(), before.end(), window) == before.end())
-					about = window;
-			}
-			return !about.empty();
-		}, kStart);
-		return about;
 	}
 
 	bool Gone(Program& program, const std::string& window)

@@ -54,7 +54,6 @@ ShelfWindow::ShelfWindow(BRect frame, BRect loaded, ShelfStore store, bool deskt
 	: BWindow(frame, "Shelf", desktop ? B_DESKTOP_WINDOW : B_TITLED_WINDOW, 0),
 	  fStore(std::move(store)),
 	  fLoadedFrame(loaded),
-	  fDesktop(desktop),
 	  fBackground(desktop ? new DesktopBackground(Bounds()) : new ShelfBackground(Bounds()))
 {
 	AddChild(fBackground);
@@ -109,7 +108,7 @@ void ShelfWindow::MessageReceived(BMessage* message)
 void ShelfWindow::FrameMoved(BPoint)
 {
 	// The desktop shows the part of the wallpaper under it.
-	if (fDesktop) {
+	if (_IsDesktop()) {
 		BMessage moved(B_DESKTOP_BACKGROUND_CHANGED);
 		PostMessage(&moved, fBackground);
 	}
@@ -121,7 +120,7 @@ void ShelfWindow::FrameResized(float width, float height)
 	// The desktop shrinks when a panel takes part of the screen: what would stick out moves
 	// in, and the part of the wallpaper under it is another. A window is never made smaller
 	// than its replicants.
-	if (!fDesktop)
+	if (!_IsDesktop())
 		return;
 	BMessage resized(B_DESKTOP_BACKGROUND_CHANGED);
 	PostMessage(&resized, fBackground);
@@ -141,7 +140,7 @@ bool ShelfWindow::QuitRequested()
 		if (replicant.view->Archive(&archive, true) == B_OK)
 			fStore.WriteAtQuit(archive, &replicant.file);
 	}
-	if (!fDesktop) {
+	if (!_IsDesktop()) {
 		status_t status = fStore.WriteWindowFrameAtQuit(fLoadedFrame, Frame());
 		if (status != B_OK)
 			report(WithStatusName("cannot store the window's frame", status));
@@ -273,7 +272,7 @@ bool ShelfWindow::_Place(BRect* frame, BPoint to, const std::string& what)
 void ShelfWindow::_UpdateSizeLimits()
 {
 	// The desktop is as large as the screen lets it be.
-	if (fDesktop)
+	if (_IsDesktop())
 		return;
 	std::vector<BRect> frames;
 	for (const Replicant& replicant : fReplicants)

@@ -48,10 +48,11 @@ private:
 	void _UpdateSizeLimits();
 	void _ReportCount();
 	void _ReportPlace(const Replicant& replicant);
+	// The desktop follows the wallpaper and the work area; it keeps no frame and no limits.
+	bool _IsDesktop() const { return Type() == B_DESKTOP_WINDOW; }
 
 	ShelfStore fStore;
 	BRect fLoadedFrame;
-	bool fDesktop;
 	BView* fBackground;
 	std::vector<Replicant> fReplicants;
 };

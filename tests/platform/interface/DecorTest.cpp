@@ -207,4 +207,55 @@ TEST_F(WindowLookTest, DecorationsFollowTheWindowFlags)
 	}
 }
 
+// What each type makes of its widget, with the flags that do not restrict it: the window
+// manager's window type, the decoration, the stacking, and the close box with Command+W.
+TEST_F(WindowLookTest, EachTypeHasItsDecoration)
+{
+	struct Case {
+		const char* title;
+		window_type type;
+		uint32 flags;
+		Qt::WindowType qtType;
+		bool frameless, below, maximize, minimize, close, focus, fixed;
+	} cases[] = {
+		{"Titled", B_TITLED_WINDOW, 0, Qt::Window, false, false, true, true, true, true, false},
+		{"Document", B_DOCUMENT_WINDOW, 0, Qt::Window, false, false, true, true, true, true,
+			false},
+		{"Modal", B_MODAL_WINDOW, 0, Qt::Dialog, false, false, true, false, true, true, false},
+		{"Floating", B_FLOATING_WINDOW, 0, Qt::Tool, false, false, true, true, true, true,
+			false},
+		{"Unfocused", B_FLOATING_WINDOW, B_AVOID_FOCUS, Qt::Tool, false, false, true, true,
+			true, false, false},
+		{"Bordered", B_BORDERED_WINDOW, 0, Qt::Window, true, false, false, false, false, true,
+			false},
+		{"Untyped", B_UNTYPED_WINDOW, 0, Qt::Window, true, false, false, false, false, true,
+			false},
+		{"Backdrop", B_DESKTOP_WINDOW, 0, Qt::Window, true, true, false, false, false, true,
+			true},
+		// The flags that restrict a decorated window leave the others as they are.
+		{"Closed", B_BORDERED_WINDOW, B_NOT_CLOSABLE | B_NOT_RESIZABLE, Qt::Window, true, false,
+			false, false, false, true, true},
+	};
+	for (const Case& c : cases) {
+		auto* window = new BWindow(BRect(40, 40, 264, 104), c.title, c.type, c.flags);
+		EXPECT_EQ(window->HasShortcut('w', 0), c.close) << c.title;
+		EXPECT_TRUE(window->HasShortcut('q', 0)) << c.title;
+		window->Show();
+		QWidget* widget = nullptr;
+		ASSERT_TRUE(WaitFor([&] { return (widget = ShownWidgetTitled(c.title)) != nullptr; }));
+		Qt::WindowFlags flags = widget->windowFlags();
+		EXPECT_EQ(widget->windowType(), c.qtType) << c.title;
+		EXPECT_EQ(bool(flags & Qt::FramelessWindowHint), c.frameless) << c.title;
+		EXPECT_EQ(bool(flags & Qt::WindowStaysOnBottomHint), c.below) << c.title;
+		EXPECT_EQ(bool(flags & Qt::WindowTitleHint), !c.frameless) << c.title;
+		EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.maximize) << c.title;
+		EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.minimize) << c.title;
+		EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close) << c.title;
+		EXPECT_EQ(!(flags & Qt::WindowDoesNotAcceptFocus), c.focus) << c.title;
+		EXPECT_EQ(widget->minimumSize() == widget->maximumSize(), c.fixed) << c.title;
+		ASSERT_TRUE(window->Lock());
+		window->Quit();
+	}
+}
+
 }
