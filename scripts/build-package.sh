@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a build configured for /usr with Debian's compiler flags,
-# installed and packed by CPack, with its dependencies computed from the binaries by
-# dpkg-shlibdeps. Prints the package's path as its last line. Needs what
-# scripts/install-deps.sh installs.
-#   scripts/build-package.sh [BUILD_DIR [JOBS]]      (build-package/, all processors)
+# Builds the Debian source package and its binary packages with dpkg-buildpackage, from a
+# copy of this checkout's files as they are now (those git tracks and new ones it does not
+# ignore), so that nothing built lands in the checkout. The upstream tarball is the same
+# files without debian/. DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on (nocheck
+# in either: the tests are neither built nor run). Prints the .changes file's path as its
+# last line. Needs what scripts/install-deps.sh installs.
+#   scripts/build-package.sh [OUT_DIR [JOBS]]      (build-package/, all processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-package}
+out=${1:-build-package}
 jobs=${2:-$(nproc)}
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 \
+  || { echo "$0: needs a git checkout, to know which files are the source" >&2; exit 1; }
 
-# Debian's hardening, without debug information: the package's binaries are stripped.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-cppflags=$(dpkg-buildflags --get CPPFLAGS)
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DMORPHODROME_TESTS=OFF -DMORPHODROME_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
-(cd "$build" && rm -f ./*.deb && cpack -G DEB >/dev/null)
-ls "$(cd "$build" && pwd)"/*.deb
+source=$(dpkg-parsechangelog -S Source)
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+rm -rf "$out"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+tree=$out/$source-$upstream
+mkdir "$tree"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+  # Tracked files deleted in the checkout are gone from the source too.
+  if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+done | tar --null -T - -cf - | tar -xf - -C "$tree"
+
+# The same bytes for the same files: names sorted, times and owners fixed.
+epoch=$(dpkg-parsechangelog -S Timestamp)
+tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
+  --exclude="$source-$upstream/debian" -C "$out" -cf - "$source-$upstream" \
+  | gzip -9n >"$out/${source}_$upstream.orig.tar.gz"
+
+options=${DEB_BUILD_OPTIONS:-}
+profiles=${DEB_BUILD_PROFILES:-}
+if [[ " $options $profiles " == *" nocheck "* ]]; then
+  options="$options nocheck" profiles="$profiles nocheck"
+fi
+(cd "$tree" && DEB_BUILD_OPTIONS="$options parallel=$jobs" DEB_BUILD_PROFILES="$profiles" \
+  dpkg-buildpackage -us -uc)
+ls "$out/${source}_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes"
