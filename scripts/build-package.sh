@@ -1,33 +1,41 @@
 #!/usr/bin/env bash
 # Builds the Debian source package and its binary packages with dpkg-buildpackage, from a
 # copy of this checkout's files as they are now (those git tracks and new ones it does not
-# ignore), so that nothing built lands in the checkout. The upstream tarball is the same
-# files without debian/. DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on (nocheck
-# in either: the tests are neither built nor run). Prints the .changes file's path as its
-# last line. Needs what scripts/install-deps.sh installs.
-#   scripts/build-package.sh [OUT_DIR [JOBS]]      (build-package/, all processors)
+# ignore), or of COMMIT's, so that nothing built lands in the checkout. The upstream tarball
+# is the same files without debian/. DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on
+# (nocheck in either: the tests are neither built nor run). Prints the .changes file's path
+# as its last line. Needs what scripts/install-deps.sh installs.
+#   scripts/build-package.sh [OUT_DIR [JOBS [COMMIT]]]      (build-package/, all processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-package}
 jobs=${2:-$(nproc)}
+commit=${3:-}
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 \
   || { echo "$0: needs a git checkout, to know which files are the source" >&2; exit 1; }
 
-source=$(dpkg-parsechangelog -S Source)
-version=$(dpkg-parsechangelog -S Version)
-upstream=${version%-*}
 rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+copy=$out/copy
+mkdir "$copy"
+if [ -n "$commit" ]; then
+  git archive "$commit" | tar -xf - -C "$copy"
+else
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+    # Tracked files deleted in the checkout are gone from the source too.
+    if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+  done | tar --null -T - -cf - | tar -xf - -C "$copy"
+fi
+changelog=$copy/debian/changelog
+source=$(dpkg-parsechangelog -l "$changelog" -S Source)
+version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+upstream=${version%-*}
 tree=$out/$source-$upstream
-mkdir "$tree"
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-  # Tracked files deleted in the checkout are gone from the source too.
-  if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
-done | tar --null -T - -cf - | tar -xf - -C "$tree"
+mv "$copy" "$tree"
 
 # The same bytes for the same files: names sorted, times and owners fixed.
-epoch=$(dpkg-parsechangelog -S Timestamp)
+epoch=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
   --exclude="$source-$upstream/debian" -C "$out" -cf - "$source-$upstream" \
   | gzip -9n >"$out/${source}_$upstream.orig.tar.gz"
