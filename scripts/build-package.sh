@@ -33,6 +33,8 @@ version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 upstream=${version%-*}
 tree=$out/$source-$upstream
 mv "$copy" "$tree"
+# Modes as git keeps them, whatever the umask: the source tarballs hold them.
+chmod -R u+rwX,go=rX "$tree"
 
 # The same bytes for the same files: names sorted, times and owners fixed.
 epoch=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
