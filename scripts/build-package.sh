@@ -33,11 +33,13 @@ version=$(dpkg-parsechangelog -l "$changelog" -S Version)
 upstream=${version%-*}
 tree=$out/$source-$upstream
 mv "$copy" "$tree"
-# Modes as git keeps them, whatever the umask: the source tarballs hold them.
+# Modes as git keeps them, whatever the umask, and the changelog's time: the tarballs and
+# the packages hold them, so a build from this copy equals one from the source package.
 chmod -R u+rwX,go=rX "$tree"
-
-# The same bytes for the same files: names sorted, times and owners fixed.
 epoch=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
+find "$tree" -exec touch --no-dereference --date="@$epoch" {} +
+
+# The same bytes for the same files: names sorted, owners fixed.
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner \
   --exclude="$source-$upstream/debian" -C "$out" -cf - "$source-$upstream" \
   | gzip -9n >"$out/${source}_$upstream.orig.tar.gz"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the packages of one commit twice, as scripts/build-package.sh builds them, in two
-# directories of different names and depths, with SOURCE_DATE_EPOCH from the changelog and
-# another time zone, locale and umask for each, and checks that the two builds made the
-# same bytes: every .deb (the debug symbols' included), the .dsc and the upstream tarball.
-# For a file that differs, diffoscope says how. Two full builds: not part of the test suite.
-# DEB_BUILD_OPTIONS is passed on (nocheck: without the tests).
+# Builds the packages of one commit twice and checks that both builds made the same bytes:
+# every .deb (the debug symbols' included) and the .dsc. The first build is
+# scripts/build-package.sh's; the second is an archive's, from the first's source package
+# unpacked in another directory, of another name and depth, with another time zone, locale
+# and umask. Both take SOURCE_DATE_EPOCH from the changelog. For a file that differs,
+# diffoscope says how. Two full builds: not part of the test suite. DEB_BUILD_OPTIONS is
+# passed on (nocheck: without the tests).
 #   scripts/check-reproducible.sh [COMMIT [JOBS]]      (HEAD, all processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,10 +21,15 @@ second=$tmp/build-two/in/a/deeper/directory
 echo "Building $commit in $first and in $second"
 (umask 022; TZ=UTC LC_ALL=C.UTF-8 scripts/build-package.sh "$first" "$jobs" "$commit") \
   >"$tmp/first.log" 2>&1 || { tail -n 50 "$tmp/first.log"; echo "the first build failed" >&2; exit 1; }
-(umask 002; TZ=Pacific/Chatham LC_ALL=C scripts/build-package.sh "$second" "$jobs" "$commit") \
+dsc=$(ls "$first"/*.dsc)
+mkdir -p "$second"
+cp "$first"/*.orig.tar.* "$second/"
+(umask 002; cd "$second" && dpkg-source -x "$dsc" source && cd source \
+  && TZ=Pacific/Chatham LC_ALL=C DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs" \
+    dpkg-buildpackage -us -uc) \
   >"$tmp/second.log" 2>&1 || { tail -n 50 "$tmp/second.log"; echo "the second build failed" >&2; exit 1; }
 
-files() { (cd "$1" && ls -- *.deb *.dsc *.orig.tar.*); }
+files() { (cd "$1" && ls -- *.deb *.dsc); }
 diff <(files "$first") <(files "$second") || { echo "the builds made other files" >&2; exit 1; }
 status=0
 while read -r file; do
