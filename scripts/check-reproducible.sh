@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the packages of one commit twice and checks that both builds made the same bytes:
-# every .deb (the debug symbols' included) and the .dsc. The first build is
-# scripts/build-package.sh's; the second is an archive's, from the first's source package
+# Builds the packages of one commit twice and checks that both builds made the same bytes
+# in every .deb, the debug symbols' included. The first build is scripts/build-package.sh's;
+# the second is a build daemon's, of the binaries alone from the first's source package,
 # unpacked in another directory, of another name and depth, with another time zone, locale
 # and umask. Both take SOURCE_DATE_EPOCH from the changelog. For a file that differs,
 # diffoscope says how. Two full builds: not part of the test suite. DEB_BUILD_OPTIONS is
@@ -26,10 +26,10 @@ mkdir -p "$second"
 cp "$first"/*.orig.tar.* "$second/"
 (umask 002; cd "$second" && dpkg-source -x "$dsc" source && cd source \
   && TZ=Pacific/Chatham LC_ALL=C DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} parallel=$jobs" \
-    dpkg-buildpackage -us -uc) \
+    dpkg-buildpackage -us -uc -b) \
   >"$tmp/second.log" 2>&1 || { tail -n 50 "$tmp/second.log"; echo "the second build failed" >&2; exit 1; }
 
-files() { (cd "$1" && ls -- *.deb *.dsc); }
+files() { (cd "$1" && ls -- *.deb); }
 diff <(files "$first") <(files "$second") || { echo "the builds made other files" >&2; exit 1; }
 status=0
 while read -r file; do
