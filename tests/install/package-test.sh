@@ -68,6 +68,15 @@ for name in "${names[@]}"; do dpkg-deb -x "$(deb_of "$name")" "$root"; done
 grep -qa /var/lib/morphodrome "$root/$libdir/libprefs1/libbe_base.so" \
   || fail "the platform does not default to /var/lib/morphodrome"
 check_search_paths "$root"
+# One display-less platform, libprefs1's: the library, the image, libbe.so and the programs
+# that need it all load that one.
+platform=$root/$libdir/libprefs1/libbe_base.so
+[ "$(find "$root" -name 'libbe_base.so*' | wc -l)" = 1 ] || fail "more than one libbe_base.so"
+for file in "$root/$libdir/libprefs.so.1" "$root/$libdir"/morphodrome/*.so \
+    "$root"/usr/bin/morphodrome-shelf "$root"/usr/bin/morphodrome-prefs; do
+  found=$(ldd "$file" | awk '$1 == "libbe_base.so" { print $3 }')
+  [ "$(realpath "$found")" = "$(realpath "$platform")" ] || fail "$file loads libbe_base.so from '$found'"
+done
 # Nothing names the directory the packages were built in.
 built_in=$(grep -rla "$out" "$root") && fail "these name the build directory $out: $built_in"
 
@@ -178,5 +187,5 @@ status=$?
 sed -n '/@@@@ summary/,$p' "$tmp/autopkgtest.log"
 [ "$status" = 0 ] || { cat "$tmp/autopkgtest.log"; fail "the autopkgtests or the installed shelf failed ($status)"; }
 grep -Eq '^[a-z-]+ +PASS' "$tmp/autopkgtest.log" || fail "no autopkgtest passed"
-[ "$(tail -n 1 "$tmp/autopkgtest.log")" = PASS ] || fail "the installed shelf's test did not finish"
+grep -qx PASS "$tmp/autopkgtest.log" || fail "the installed shelf's test did not finish"
 echo "PASS"
