@@ -27,6 +27,9 @@ MyApplication::MyApplication()
 	// What is stored again should the view never be read.
 	snapshotArmyTime = armyTime;
 	snapshotButtonOneShowsDate = showsDate;
+	copy_cut(loadedOptions.colorName, colorBuffer, sizeof(loadedOptions.colorName));
+	loadedOptions.armyTime = armyTime;
+	loadedOptions.buttonOneShowsDate = showsDate;
 
 	BRect frame(50, 50, 274, 114);
 	mainWindow = new SmartSingleWindow(frame, "Morphodrome", B_TITLED_WINDOW,
@@ -71,7 +74,22 @@ MyApplication::MessageReceived(BMessage* message)
 		if (!changed)
 			return;
 	}
+	CountAsLoaded(changes);
 	mainWindowMessenger.SendMessage(&changes);
+}
+
+void
+MyApplication::CountAsLoaded(const BMessage& changes)
+{
+	std::lock_guard<std::mutex> lock(snapshotLock);
+	const char* color;
+	if (changes.FindString(kColorNameKey, &color) == B_OK)
+		copy_cut(loadedOptions.colorName, color, sizeof(loadedOptions.colorName));
+	bool flag;
+	if (changes.FindBool(kArmyTimeKey, &flag) == B_OK)
+		loadedOptions.armyTime = flag;
+	if (changes.FindBool(kButtonOneShowsDateKey, &flag) == B_OK)
+		loadedOptions.buttonOneShowsDate = flag;
 }
 
 void
@@ -98,24 +116,17 @@ MyApplication::QuitRequested()
 		mainWindow->Unlock();
 	}
 
-	char colorName[sizeof(colorBuffer)] = {};
-	bool armyTime;
-	bool showsDate;
+	ViewOptions now;
+	ViewOptions loaded;
 	{
 		std::lock_guard<std::mutex> lock(snapshotLock);
-		copy_cut(colorName, colorBuffer, sizeof(colorName));
-		armyTime = snapshotArmyTime;
-		showsDate = snapshotButtonOneShowsDate;
+		copy_cut(now.colorName, colorBuffer, sizeof(now.colorName));
+		now.armyTime = snapshotArmyTime;
+		now.buttonOneShowsDate = snapshotButtonOneShowsDate;
+		loaded = loadedOptions;
 	}
 	std::unique_lock<std::mutex> lock(gSettingsLock);
-	if (store_color_name(gSettings.set, colorName) != B_OK)
-		puts("Cannot set backgroundColor");
-	if (store_flag(gSettings.set, kArmyTimeKey, armyTime) != B_OK)
-		puts("Cannot save ArmyTimeFlag");
-	if (store_flag(gSettings.set, kButtonOneShowsDateKey, showsDate) != B_OK)
-		puts("Cannot save ButtonOneShowsDate");
-	if (PREFSaveSet(gSettings.set) != B_OK)
-		puts("Cannot save settings");
+	store_options_at_quit(gSettings.set, loaded, now);
 	fflush(stdout);
 	lock.unlock();
 

@@ -3,6 +3,7 @@
 #ifndef MY_APPLICATION_H
 #define MY_APPLICATION_H
 
+#include "QuitSettings.h"
 #include "StoredOptions.h"
 
 #include <Application.h>
@@ -27,6 +28,9 @@ public:
 	void TakeOptionsSnapshot();
 
 private:
+	// What the view takes from the set counts as read from it, not as changed here.
+	void CountAsLoaded(const BMessage& changes);
+
 	char colorBuffer[64];
 	MorphodromeView* clockView;
 
@@ -39,6 +43,10 @@ private:
 	bool snapshotButtonOneShowsDate;
 	// The options as the set held them at its last reading, while the clock follows it.
 	StoredOptions followedOptions;
+	// The options as read at start, and those the view took from the set since (under
+	// snapshotLock): the quit stores only those that differ from these, so that whatever
+	// other programs stored meanwhile stays.
+	ViewOptions loadedOptions;
 };
 
 #endif

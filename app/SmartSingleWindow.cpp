@@ -2,13 +2,13 @@
 
 #include "AppGlobals.h"
 #include "MorphodromeView.h"
+#include "QuitSettings.h"
 #include "SettingsFollower.h"
 #include "StoredSettings.h"
 
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
-#include <TypeConstants.h>
 
 #include <cstdio>
 
@@ -22,10 +22,22 @@ SmartSingleWindow::SmartSingleWindow(BRect frame, const char* title, window_type
 {
 	copy_cut(titleKey, title, sizeof(titleKey));
 
-	// Only the position is taken: the window keeps the size it was made with.
+	// Only the position is taken: the window keeps the size it was made with. A position
+	// no screen shows any more is brought onto the nearest.
 	BRect stored;
-	if (read_stored_frame(gSettings.set, titleKey, &stored))
+	bool hasStored = read_stored_frame(gSettings.set, titleKey, &stored);
+	if (hasStored) {
 		MoveTo(stored.left, stored.top);
+		MoveOnScreen();
+		// Where the user left it stays stored until the user moves the window: a move onto a
+		// screen here is not the user's, nor where a compositor puts it.
+		if (Frame().LeftTop() != stored.LeftTop() || BApplication::DisplayIsWayland()) {
+			keepFrame = true;
+			keptFrame = stored;
+			startFrame = Frame();
+		}
+	}
+	loadedFrame = hasStored ? stored : Frame();
 
 	AddShortcut('A', B_COMMAND_KEY, new BMessage(B_ABOUT_REQUESTED));
 }
@@ -53,21 +65,25 @@ SmartSingleWindow::QuitRequested()
 	if (quitObserver)
 		quitObserver();
 
-	BRect frame = Frame();
+	BRect frame = FrameToStore();
 	frame.PrintToStream();
 	fflush(stdout);
 	{
 		std::lock_guard<std::mutex> lock(gSettingsLock);
-		if (PREFSetData(gSettings.set, titleKey, &frame, sizeof(frame), B_RECT_TYPE) != B_OK)
-			puts("Cannot set frame");
-		else if (PREFSaveSet(gSettings.set) != B_OK)
-			puts("Cannot save settings");
+		store_frame_at_quit(gSettings.set, titleKey, loadedFrame, frame);
 	}
 	fflush(stdout);
 	Unlock();
 
 	be_app->PostMessage(B_QUIT_REQUESTED);
 	return true;
+}
+
+BRect
+SmartSingleWindow::FrameToStore() const
+{
+	BRect frame = Frame();
+	return keepFrame && frame == startFrame ? keptFrame : frame;
 }
 
 void

@@ -23,7 +23,16 @@ public:
 	const char* TitleKey() const { return titleKey; }
 
 private:
+	// The stored frame while the window is where the start put it, else its frame.
+	BRect FrameToStore() const;
+
 	std::function<void()> quitObserver;
+	bool keepFrame = false;
+	BRect keptFrame;
+	BRect startFrame;
+	// The frame the set held at start, or where the window stood without one: a frame
+	// another program stores meanwhile stays unless the window's differs from this.
+	BRect loadedFrame;
 	// Cut to 131 characters: a longer title would not fit with its terminator.
 	char titleKey[132];
 };

@@ -1,11 +1,14 @@
-// The clock's executable. It answers --help and --version itself, before the program image
-// is loaded: loading it runs the image's start-up, which prints its lines and opens the
-// settings. Then it loads the image its installation registers and runs the clock there.
+// The clock's executable. It answers --help and --version itself, and makes sure that one
+// clock runs for the user, before the program image is loaded: loading it runs the image's
+// start-up, which prints its lines and opens the settings. Then it loads the image its
+// installation registers and runs the clock there.
 #include "AppGlobals.h"
 #include "ClockMain.h"
 
 #include <Application.h>
+#include <Errors.h>
 #include <ImageRegistry.h>
+#include <Roster.h>
 
 #include <dlfcn.h>
 
@@ -23,7 +26,48 @@ const char kUsage[] =
 	"  --version   show the version\n"
 	"\n"
 	"Options of the toolkit and of session managers, such as -display NAME or -session ID,\n"
-	"go on to the toolkit.\n";
+	"go on to the toolkit.\n"
+	"\n"
+	"One clock runs for each user: started again, it shows the running clock's window.\n";
+
+const char* name_of(status_t status)
+{
+	const char* name = status_name(status);
+	return name != NULL ? name : "unknown failure";
+}
+
+// The settings are the user's, so the clock is too: the first start claims it, and a
+// later one asks the running clock to show its window. False when this process is to run
+// no clock, with *status its exit status.
+bool claim_the_clock(int* status)
+{
+	for (;;) {
+		status_t claim = be_roster->ClaimExclusiveLaunch(MORPHODROME_SIGNATURE);
+		if (claim == B_OK)
+			return true;
+		if (claim != B_ALREADY_RUNNING) {
+			// A clock all the same, rather than none.
+			fprintf(stderr, "morphodrome: cannot make sure that only one clock runs (%s)\n",
+				name_of(claim));
+			return true;
+		}
+		team_id team = -1;
+		status_t asked = be_roster->Launch(MORPHODROME_SIGNATURE, (BMessage*)NULL, &team);
+		if (asked == B_ALREADY_RUNNING) {
+			printf("morphodrome: the clock already runs (process %d); its window is shown\n",
+				(int)team);
+			*status = 0;
+			return false;
+		}
+		// Otherwise it ended meanwhile, and the claim is free again.
+		if (asked != B_LAUNCH_FAILED_APP_NOT_FOUND) {
+			fprintf(stderr, "morphodrome: the clock already runs, but does not answer (%s)\n",
+				name_of(asked));
+			*status = 1;
+			return false;
+		}
+	}
+}
 
 }  // namespace
 
@@ -48,11 +92,13 @@ main(int argc, char** argv)
 		i += length - 1;
 	}
 
+	int status;
+	if (!claim_the_clock(&status))
+		return status;
+
 	std::string registry = BPrivate::InstalledImageRegistry();
 	std::string image;
-	status_t status = BPrivate::FindImageInRegistry(registry.c_str(), MORPHODROME_SIGNATURE,
-		&image);
-	if (status != B_OK) {
+	if (BPrivate::FindImageInRegistry(registry.c_str(), MORPHODROME_SIGNATURE, &image) != B_OK) {
 		fprintf(stderr, "morphodrome: no program image registered in %s\n", registry.c_str());
 		return 1;
 	}

@@ -13,8 +13,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+std::string gRegistry;
+
+void
+remove_registry()
+{
+	std::error_code ignored;
+	std::filesystem::remove_all(gRegistry, ignored);
+}
+
+}	// namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -24,13 +38,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 	if (length <= 0)
 		abort();
 	self[length] = '\0';
-	char directory[] = "/tmp/replicant-fuzz-XXXXXX";
-	if (mkdtemp(directory) == NULL)
+	gRegistry = (std::filesystem::temp_directory_path() / "replicant-fuzz-XXXXXX").string();
+	if (mkdtemp(gRegistry.data()) == NULL)
 		abort();
-	if (BPrivate::RegisterImage(directory, "application/x-vnd.korvane-Morphodrome", self)
+	atexit(remove_registry);
+	if (BPrivate::RegisterImage(gRegistry.c_str(), "application/x-vnd.korvane-Morphodrome", self)
 		!= B_OK)
 		abort();
-	setenv("MORPHODROME_IMAGE_REGISTRY", directory, 1);
+	setenv("MORPHODROME_IMAGE_REGISTRY", gRegistry.c_str(), 1);
 	return 0;
 }
 

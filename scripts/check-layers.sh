@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks the layers the build rests on: the clock, the application, the preferences store,
-# the tools and the icon's generator (data/) talk only to the platform's BeOS-named kits, so
-# none of their code includes a toolkit or window-system header; and the platform's public
-# headers (all but *Private.h) neither include one nor name a Qt type. The headers are named one by one: X11's, xcb's and
-# fontconfig's sit on the compiler's default path, where linking Qt privately cannot hide them.
+# the shared settings, the tools and the icon's generator (data/) talk only to the platform's
+# BeOS-named kits, so none of their code includes a toolkit or window-system header; the
+# shared settings, which programs without a display use, include nothing of the kits that
+# need one (app, interface, graphics) nor of the programs (app/, clock/, tools/); and the
+# platform's public headers (all but *Private.h) neither include one nor name a Qt type. The
+# headers are named one by one: X11's, xcb's and fontconfig's sit on the compiler's default
+# path, where linking Qt privately cannot hide them.
 # Usage: check-layers.sh [SOURCE_DIR]; exits 1 and lists every offending line.
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
@@ -26,7 +29,7 @@ report() {
 }
 
 sources=()
-for folder in clock app prefs tools data; do
+for folder in clock app prefs settings tools data; do
   [ -d "$folder" ] || continue
   while IFS= read -r -d '' file; do
     sources+=("$file")
@@ -36,6 +39,21 @@ done
 if [ ${#sources[@]} -gt 0 ]; then
   report "toolkit header outside the platform" \
     "$(grep -nHE "$toolkit_include" "${sources[@]}" || true)"
+fi
+
+# Header names of the display's kits and of the programs, as the settings would include them.
+display_headers=()
+for folder in platform/app platform/interface platform/graphics app clock tools; do
+  [ -d "$folder" ] || continue
+  while IFS= read -r -d '' file; do
+    display_headers+=("$(basename "$file")")
+  done < <(find "$folder" -type f -name '*.h' -print0)
+done
+if [ -d settings ] && [ ${#display_headers[@]} -gt 0 ]; then
+  names=$(printf '%s\n' "${display_headers[@]}" | sort -u | sed 's/\./\\./g' | paste -sd '|')
+  report "settings include a header of the display's kits or of a program" \
+    "$(grep -rnHE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]([^>\"]*/)?($names)[>\"]" \
+      settings || true)"
 fi
 
 headers=()

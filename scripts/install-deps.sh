@@ -8,23 +8,26 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev qt6-wayland
+  qt6-base-dev libgl-dev qt6-wayland libwayland-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libpng-dev libxcb1-dev
+  libpng-dev libxcb1-dev libncurses-dev
   librsvg2-bin
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick
+  xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
+  sway grim wtype
+  faketime
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
   debhelper autopkgtest diffoscope-minimal
   dbus at-spi2-core python3-pyatspi
-  tmux tty-clock
+  tmux tty-clock xterm
   libxcb-damage0-dev xtrace
   bash-completion
   libglib2.0-bin hyperfine
+  locales
 )
 case ${1:-all} in
   build) packages=("${build_packages[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the normal build, the address and
-# undefined-behaviour sanitizer build, and the thread sanitizer build of the threaded parts.
+# undefined-behaviour sanitizer build, the thread sanitizer build of the threaded parts, and
+# the fuzz build, whose fuzzers each run for a few seconds from their seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -26,3 +27,6 @@ run_suite build-asan
 echo "== thread sanitizer (threaded parts) =="
 CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=Debug -DMORPHODROME_TSAN=ON -DMORPHODROME_BENCH=OFF)
 run_suite build-tsan -L threaded
+
+echo "== fuzzers (clang; a few seconds each) =="
+fuzz/run-fuzzer.sh -B build-fuzz 5

@@ -1,6 +1,7 @@
 // The background colour by name: the table row, and the two colour-map indices from it.
 #include "ClockFace.h"
 
+#include "DigitColor.h"
 #include "NamedColors.h"
 
 #include <ColorMap.h>
@@ -32,7 +33,7 @@ void ClockFace::SetNumberColor(const char* name)
 	rgb_color color = BeRgbColorFromName(copy);
 	uint8 background = index_for_color(color.red, color.green, color.blue);
 	backgroundIndex.store(background);
-	digitIndex.store(inverted_index(background));
+	digitIndex.store(digit_index_for(background));
 }
 
 void ClockFace::GetColorName(char* buffer, size_t size) const

@@ -1,12 +1,16 @@
 #include "GlyphSet.h"
 
 #include "ClockFace.h"
+#include "GlyphInk.h"
 
 #include <Bitmap.h>
+#include <ColorMap.h>
 #include <Font.h>
 #include <Painter.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,7 +23,9 @@ constexpr rgb_color kPaper = {255, 255, 255, 255};
 BBitmap** create_glyph_set()
 {
 	const BRect bounds(0, 0, 64, 64);
-	BBitmap canvas(bounds, B_CMAP8);
+	// Drawn in 32 bits, where black on white keeps each pixel's coverage exact; the images
+	// then get their ink from the coverage, and their edges the nearest shade of the map.
+	BBitmap canvas(bounds, B_RGB32);
 	BPrivate::Painter painter(&canvas);
 	BFont font(*be_bold_font);
 	font.SetSize(48);
@@ -27,16 +33,37 @@ BBitmap** create_glyph_set()
 	font.GetHeight(&height);
 	// The bottom of the font's descent lands on the image's last row.
 	const float baseline = (float)(64.0 - (double)height.descent);
+	const int32 width = canvas.Width(), rows = canvas.Height();
 
 	BBitmap** glyphs = (BBitmap**)malloc(kGlyphCount * sizeof(BBitmap*));
 	if (glyphs != NULL) {
+		std::vector<uint8> coverage((size_t)width * rows);
 		for (int32 i = 0; i < kGlyphCount; i++) {
 			// Erase first, so that each image holds its own character alone.
 			painter.FillRect(bounds, B_SOLID_LOW, kInk, kPaper);
 			painter.DrawCodePoint(font, (uint8)kGlyphCharacters[i], BPoint(0, baseline), kInk,
 				kPaper);
-			glyphs[i] = new BBitmap(bounds, B_CMAP8, false, false);
-			glyphs[i]->SetBits(canvas.Bits(), canvas.BitsLength(), 0, B_CMAP8);
+			const uint8* drawn = (const uint8*)canvas.Bits();
+			for (int32 y = 0; y < rows; y++) {
+				for (int32 x = 0; x < width; x++) {
+					// Pixels are blue, green, red, alpha; any of the three is the grey.
+					coverage[(size_t)y * width + x]
+						= 255 - drawn[(size_t)y * canvas.BytesPerRow() + 4 * x];
+				}
+			}
+			const std::vector<bool> ink = ink_of_coverage(coverage, width, rows);
+			BBitmap* glyph = new BBitmap(bounds, B_CMAP8, false, false);
+			uint8* bits = (uint8*)glyph->Bits();
+			for (int32 y = 0; y < rows; y++) {
+				for (int32 x = 0; x < width; x++) {
+					const size_t at = (size_t)y * width + x;
+					const uint8 grey = 255 - coverage[at];
+					// A shade next to black is still no ink.
+					bits[(size_t)y * glyph->BytesPerRow() + x] = ink[at] ? 0
+						: std::max<uint8>(1, index_for_color(grey, grey, grey));
+				}
+			}
+			glyphs[i] = glyph;
 		}
 	}
 	return glyphs;

@@ -10,7 +10,7 @@ constexpr const char* kGlyphCharacters = "0123456789:-";
 constexpr int32 kGlyphCount = 12;
 
 // A malloc'ed block of twelve 65 x 65 B_CMAP8 images of the bold system font at 48 points:
-// byte 0 marks the solidly inked pixels, every other pixel is non-zero.
+// byte 0 marks the ink (GlyphInk.h), every other pixel holds the nearest non-zero shade.
 BBitmap** create_glyph_set();
 // Deletes every image that is set and frees the block; NULL is allowed.
 void delete_glyph_set(BBitmap** glyphs);

@@ -7,6 +7,7 @@ enum {
 	B_QUIT_REQUESTED = '_QRQ',
 	B_ARGV_RECEIVED = '_ARG',
 	B_READY_TO_RUN = '_RTR',
+	B_SILENT_RELAUNCH = '_AE2',
 	B_MOUSE_DOWN = '_MDN',
 	B_MOUSE_UP = '_MUP',
 	B_MOUSE_MOVED = '_MMV',
@@ -22,7 +23,10 @@ enum {
 	B_ARCHIVED_OBJECT = 'ARCV',
 	B_NO_REPLY = 'NONE',
 	B_REPLY = 'RPLY',
-	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT'
+	B_MESSAGE_NOT_UNDERSTOOD = 'MNOT',
+	// This system's own: to a watcher of the desktop's background (BScreen), when another
+	// picture is set or the picture is taken away.
+	B_DESKTOP_BACKGROUND_CHANGED = '_DBC'
 };
 
 #endif

@@ -5,7 +5,9 @@
 #include <Window.h>
 
 #include "DisplayPrivate.h"
+#include "ExclusiveLaunchPrivate.h"
 #include "GuiHandOff.h"
+#include "LeakCheckPrivate.h"
 #include "LooperPrivate.h"
 #include "ToolkitArgumentsPrivate.h"
 #include "WindowPrivate.h"
@@ -21,6 +23,10 @@ using namespace BPrivate;
 #include <string.h>
 #include <strings.h>
 #include <vector>
+
+#if defined(LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 BApplication* be_app = NULL;
 BMessenger be_app_messenger;
@@ -48,6 +54,18 @@ public:
 	}
 };
 
+#if defined(LEAK_CHECKED)
+// Qt's accessibility bridge opens the session bus through a D-Bus thread of Qt's own, which
+// no call ends: Qt stops it in a static destructor inside exit(), among the exit handlers
+// that run before the leak check, and the objects it holds go with it while it winds down.
+// Checked first, once the program is done with the toolkit, that thread idles with all it
+// holds in reach, and whatever the program itself left still counts.
+void check_leaks_before_toolkit_teardown()
+{
+	__lsan_do_leak_check();
+}
+#endif
+
 }
 
 BApplication::BApplication(const char* signature)
@@ -70,6 +88,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	fDrainScheduled = false;
 	fDraining = false;
 	fRunning = false;
+	fLaunchListener = NULL;
 	if (be_app != NULL && fInitStatus == B_OK)
 		fInitStatus = B_ALREADY_RUNNING;
 	be_app = this;
@@ -101,6 +120,8 @@ void BApplication::_Init(const char* signature, status_t* error)
 	StartGuiQueue();
 	SetLooperThread(find_thread(NULL));
 	be_app_messenger = BMessenger(NULL, this);
+	if (fInitStatus == B_OK)
+		fLaunchListener = LaunchListener::Start(fSignature.c_str(), be_app_messenger);
 	_CatchSessionEnd();
 	if (error != NULL)
 		*error = fInitStatus;
@@ -108,6 +129,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
+	delete fLaunchListener;
 	_ReleaseSessionEnd();
 	// Windows still open go now, unasked. Lock fails for one that is going anyway.
 	std::vector<BWindow*> windows;
@@ -125,8 +147,13 @@ BApplication::~BApplication()
 	// Run the Qt work the windows left behind (their widgets' deletion).
 	StopGuiQueue();
 	QCoreApplication::sendPostedEvents();
-	if (fOwnsQt)
+	if (fOwnsQt) {
 		delete QCoreApplication::instance();
+#if defined(LEAK_CHECKED)
+		// Exit handlers run latest first: this one before every static the toolkit made.
+		atexit(check_leaks_before_toolkit_teardown);
+#endif
+	}
 	if (be_app == this)
 		be_app = NULL;
 	be_app_messenger = BMessenger();
@@ -251,6 +278,9 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		case B_ABOUT_REQUESTED:
 			AboutRequested();
 			break;
+		case B_SILENT_RELAUNCH:
+			_ActivateWindows();
+			break;
 		case B_ARGV_RECEIVED: {
 			std::vector<char*> argv;
 			const char* arg;
@@ -263,6 +293,23 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
 		default:
 			BLooper::DispatchMessage(message, handler);
 			break;
+	}
+}
+
+void BApplication::_ActivateWindows()
+{
+	std::vector<BWindow*> windows;
+	{
+		std::lock_guard<std::mutex> guard(sWindowListLock);
+		windows = sWindows;
+	}
+	// The first window (the main one) last, so that it ends up in front with the focus.
+	for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+		if (_LockAlive(*it, 0, B_INFINITE_TIMEOUT) != B_OK)
+			continue;
+		if (!(*it)->IsHidden())
+			(*it)->Activate(true);
+		(*it)->Unlock();
 	}
 }
 

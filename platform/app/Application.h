@@ -11,6 +11,10 @@
 
 class BWindow;
 
+namespace BPrivate {
+class LaunchListener;
+}
+
 class BApplication : public BLooper {
 public:
 	// On the main thread, before any window. The signature should begin with
@@ -27,12 +31,17 @@ public:
 
 	// Whether a display can be reached: from QT_QPA_PLATFORM when set, else DISPLAY or
 	// WAYLAND_DISPLAY. Under Wayland with XWayland (both variables set) the application
-	// uses X11, because windows must be placed at given screen positions.
+	// uses X11, because there windows go where they are asked to.
 	static bool DisplayAvailable();
-	// Why no window could be shown, as one line for the user ("No X display (DISPLAY is
-	// not set)", "Cannot reach the X display :1"), or empty when one can: X servers are
-	// also asked whether they answer. For a program that would rather say so than run
-	// without a display.
+	// Whether the windows are shown by a Wayland compositor, without X: the compositor
+	// then places them itself and tells no program where they are, and X11's window
+	// types and hints do not exist. Before the first application, what it would use.
+	static bool DisplayIsWayland();
+	// Why no window could be shown, as one line for the user ("No display (neither
+	// DISPLAY nor WAYLAND_DISPLAY is set)", "Cannot reach the X display :1", "Cannot reach
+	// the Wayland display wayland-1"), or empty when one can: the X server or compositor
+	// to be used is also asked whether it answers. For a program that would rather say so
+	// than run without a display.
 	static std::string DisplayProblem();
 
 	// How many arguments the option of the toolkit or of a session manager at argument
@@ -81,6 +90,8 @@ private:
 	static void _QuitAtExit();
 	static void _AddWindow(BWindow* window);
 	static void _RemoveWindow(BWindow* window);
+	// B_SILENT_RELAUNCH: another start of this application brings its windows forward.
+	void _ActivateWindows();
 
 	std::string fSignature;
 	status_t fInitStatus;
@@ -89,6 +100,8 @@ private:
 	std::atomic<bool> fDrainScheduled;
 	bool fDraining;
 	std::atomic<bool> fRunning;
+	// Takes other processes' launches when this process claimed the signature.
+	BPrivate::LaunchListener* fLaunchListener;
 };
 
 extern BApplication* be_app;

@@ -8,8 +8,17 @@
 #define HAVE_XCB 1
 #endif
 
+#if __has_include(<wayland-client.h>)
+#include <wayland-client.h>
+#define HAVE_WAYLAND 1
+#endif
+
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,8 +30,14 @@ bool HasVariable(const char* name)
 	return value != NULL && value[0] != '\0';
 }
 
-// Qt names several platforms at once as "a;b".
-bool PlatformAvailable(const std::string& platforms)
+bool IsWayland(const std::string& platform)
+{
+	return platform.rfind("wayland", 0) == 0;
+}
+
+// The platform Qt takes of a list "a;b" (options after a colon left out): the first whose
+// display is named. Empty when there is none.
+std::string PlatformTaken(const std::string& platforms)
 {
 	size_t start = 0;
 	while (start <= platforms.size()) {
@@ -33,17 +48,27 @@ bool PlatformAvailable(const std::string& platforms)
 		name = name.substr(0, name.find(':'));
 		if (name == "xcb") {
 			if (HasVariable("DISPLAY"))
-				return true;
-		} else if (name.rfind("wayland", 0) == 0) {
+				return name;
+		} else if (IsWayland(name)) {
 			if (HasVariable("WAYLAND_DISPLAY"))
-				return true;
+				return name;
 		} else if (!name.empty()) {
 			// offscreen, minimal, vnc and the like need nothing outside.
-			return true;
+			return name;
 		}
 		start = end + 1;
 	}
-	return false;
+	return std::string();
+}
+
+// The platform the application runs on, from QT_QPA_PLATFORM or else as ChooseQtPlatform
+// picks it; empty when no display is named.
+std::string PlatformInUse()
+{
+	if (HasVariable("QT_QPA_PLATFORM"))
+		return PlatformTaken(getenv("QT_QPA_PLATFORM"));
+	const char* chosen = BPrivate::ChooseQtPlatform();
+	return chosen != NULL && strcmp(chosen, "offscreen") != 0 ? chosen : "";
 }
 
 // Tries the X server the way the toolkit will. Without the library to ask, the toolkit
@@ -62,18 +87,52 @@ bool XServerAnswers(const char* display)
 #endif
 }
 
+#ifdef HAVE_WAYLAND
+void QuietLog(const char*, va_list)
+{
+}
+
+// As the library logs by default.
+void StandardErrorLog(const char* format, va_list arguments)
+{
+	vfprintf(stderr, format, arguments);
+}
+#endif
+
+// Connects to the compositor the way the toolkit will and waits for its answer to one
+// request, as an X server answers a connection's setup.
+bool CompositorAnswers()
+{
+#ifdef HAVE_WAYLAND
+	// A socket the compositor handed down serves one connection: it stays for the toolkit.
+	if (HasVariable("WAYLAND_SOCKET"))
+		return true;
+	// The library's own complaints would come before the one line the user gets.
+	wl_log_set_handler_client(QuietLog);
+	wl_display* display = wl_display_connect(NULL);
+	bool answers = display != NULL && wl_display_roundtrip(display) >= 0;
+	if (display != NULL)
+		wl_display_disconnect(display);
+	wl_log_set_handler_client(StandardErrorLog);
+	return answers;
+#else
+	return true;
+#endif
+}
+
 }  // namespace
 
 const char* BPrivate::ChooseQtPlatform()
 {
 	if (HasVariable("QT_QPA_PLATFORM"))
 		return BApplication::DisplayAvailable() ? NULL : "offscreen";
-	// Wayland lets no client place its windows; XWayland does.
-	if (HasVariable("WAYLAND_DISPLAY") && HasVariable("DISPLAY"))
+	// X wherever there is one, XWayland beside Wayland too, as windows go where they are
+	// asked to there. Said outright: Qt's own choice would follow XDG_SESSION_TYPE.
+	if (HasVariable("DISPLAY"))
 		return "xcb";
-	if (!HasVariable("WAYLAND_DISPLAY") && !HasVariable("DISPLAY"))
-		return "offscreen";
-	return NULL;
+	if (HasVariable("WAYLAND_DISPLAY"))
+		return "wayland";
+	return "offscreen";
 }
 
 std::string BPrivate::WholeScaleFactor(const char* value)
@@ -94,25 +153,40 @@ std::string BPrivate::WholeScaleFactor(const char* value)
 bool BApplication::DisplayAvailable()
 {
 	if (HasVariable("QT_QPA_PLATFORM"))
-		return PlatformAvailable(getenv("QT_QPA_PLATFORM"));
+		return !PlatformTaken(getenv("QT_QPA_PLATFORM")).empty();
 	return HasVariable("DISPLAY") || HasVariable("WAYLAND_DISPLAY");
+}
+
+bool BApplication::DisplayIsWayland()
+{
+	if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+		return IsWayland(QGuiApplication::platformName().toStdString());
+	return IsWayland(PlatformInUse());
 }
 
 std::string BApplication::DisplayProblem()
 {
-	// A platform without a screen (offscreen, minimal, vnc ...) needs no display.
-	const char* platform = getenv("QT_QPA_PLATFORM");
-	if (platform != NULL && platform[0] != '\0' && strncmp(platform, "xcb", 3) != 0
-		&& strncmp(platform, "wayland", 7) != 0)
-		return std::string();
-	bool wantsX = platform != NULL && strncmp(platform, "xcb", 3) == 0;
-	if (!wantsX && HasVariable("WAYLAND_DISPLAY"))
-		return std::string();
-	// Told to use Wayland, the application would run offscreen however well X answers.
-	if (!wantsX && platform != NULL && platform[0] != '\0' && !PlatformAvailable(platform))
-		return "No Wayland display (WAYLAND_DISPLAY is not set)";
-	if (!HasVariable("DISPLAY"))
+	const char* asked = getenv("QT_QPA_PLATFORM");
+	std::string platform = PlatformInUse();
+	if (platform.empty()) {
+		if (!HasVariable("QT_QPA_PLATFORM")) {
+			if (!HasVariable("DISPLAY") && !HasVariable("WAYLAND_DISPLAY"))
+				return "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+		} else if (IsWayland(asked)) {
+			// Told to use Wayland, the application would run offscreen however well X
+			// answers.
+			return "No Wayland display (WAYLAND_DISPLAY is not set)";
+		}
 		return "No X display (DISPLAY is not set)";
+	}
+	if (IsWayland(platform)) {
+		if (!CompositorAnswers())
+			return std::string("Cannot reach the Wayland display ") + getenv("WAYLAND_DISPLAY");
+		return std::string();
+	}
+	// A platform without a screen (offscreen, minimal, vnc ...) needs no display.
+	if (platform != "xcb")
+		return std::string();
 	const char* display = getenv("DISPLAY");
 	if (!XServerAnswers(display))
 		return std::string("Cannot reach the X display ") + display;

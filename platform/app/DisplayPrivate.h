@@ -7,8 +7,9 @@
 namespace BPrivate {
 
 // The Qt platform the application picks from the environment, or NULL to leave
-// QT_QPA_PLATFORM as it is: "xcb" under Wayland when XWayland is there too (windows must
-// be placed at given positions), "offscreen" when no display can be reached.
+// QT_QPA_PLATFORM as it is: "xcb" wherever DISPLAY is set (under Wayland too, where
+// XWayland places windows at given positions), else "wayland" with WAYLAND_DISPLAY, else
+// "offscreen", as no display can be reached.
 const char* ChooseQtPlatform();
 
 // QT_SCALE_FACTOR as this layer takes it: windows are scaled by whole numbers only, so that

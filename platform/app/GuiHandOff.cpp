@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -104,12 +106,13 @@ void StopGuiQueue()
 	delete queue;
 }
 
-void PostToGui(std::function<void()> fn)
+// False when there is no queue to take fn.
+static bool Enqueue(std::function<void()> fn)
 {
 	std::lock_guard<std::mutex> guard(sQueueLock);
 	GuiQueue* queue = sQueue;
 	if (queue == nullptr)
-		return;
+		return false;
 	bool wake;
 	{
 		std::lock_guard<std::mutex> queueGuard(queue->lock);
@@ -119,6 +122,53 @@ void PostToGui(std::function<void()> fn)
 	}
 	if (wake)
 		Wake(queue);
+	return true;
+}
+
+void PostToGui(std::function<void()> fn)
+{
+	Enqueue(std::move(fn));
+}
+
+bool RunOnGui(const std::function<void()>& fn)
+{
+	if (IsGuiThread()) {
+		fn();
+		return true;
+	}
+	// A caller that gives up leaves fn's captures behind: fn runs only while it waits.
+	enum State { kWaiting, kRunning, kDone, kAbandoned };
+	struct Call {
+		std::mutex lock;
+		std::condition_variable changed;
+		State state = kWaiting;
+	};
+	auto call = std::make_shared<Call>();
+	bool queued = Enqueue([call, &fn] {
+		{
+			std::lock_guard<std::mutex> guard(call->lock);
+			if (call->state == kAbandoned)
+				return;
+			call->state = kRunning;
+		}
+		fn();
+		std::lock_guard<std::mutex> guard(call->lock);
+		call->state = kDone;
+		call->changed.notify_all();
+	});
+	if (!queued)
+		return false;
+	std::unique_lock<std::mutex> guard(call->lock);
+	// Once the display is gone the GUI serves the queue no more, and may be waiting for
+	// this caller's window to quit.
+	while (call->state != kDone) {
+		if (call->state == kWaiting && sDisplayGone) {
+			call->state = kAbandoned;
+			return false;
+		}
+		call->changed.wait_for(guard, std::chrono::milliseconds(20));
+	}
+	return true;
 }
 
 void WakeGui()

@@ -23,6 +23,12 @@ void StopGuiQueue();
 // no application.
 void PostToGui(std::function<void()> fn);
 
+// Runs fn on the GUI thread and returns once it has run: at once on the GUI thread, else
+// after everything posted before it. False when it did not run: there is no application,
+// or the display went while the caller waited (fn then never runs). Not from a thread that
+// the GUI waits for.
+bool RunOnGui(const std::function<void()>& fn);
+
 // On the GUI thread: keeps running Qt events until done() holds or the timeout passes; false
 // on timeout. Other threads change what done() reads and call WakeGui().
 bool PumpUntil(const std::function<bool()>& done, bigtime_t timeout = B_INFINITE_TIMEOUT);

@@ -1,5 +1,7 @@
 #include <Roster.h>
 
+#include "ExclusiveLaunchPrivate.h"
+
 #include <AppDefs.h>
 #include <Application.h>
 #include <Message.h>
@@ -20,6 +22,9 @@ static const BRoster sRoster;
 const BRoster* be_roster = &sRoster;
 
 namespace {
+
+// Long enough for an instance that is still starting on a loaded machine.
+constexpr bigtime_t kAnswerTimeout = 20000000;
 
 // $BROWSER may list several programs separated by ':'; the first is used, as a program
 // name or path, never through a shell.
@@ -109,6 +114,15 @@ status_t BRoster::Launch(const char* signature, BMessage* initialMessage, team_i
 			*team = be_app->Team();
 		return B_ALREADY_RUNNING;
 	}
+	if (initialMessage == NULL || initialMessage->what == B_ARGV_RECEIVED) {
+		BMessage relaunch(B_SILENT_RELAUNCH);
+		status_t status = BPrivate::SendToExclusiveHolder(signature,
+			initialMessage != NULL ? *initialMessage : relaunch, kAnswerTimeout, team);
+		if (status == B_OK)
+			return B_ALREADY_RUNNING;
+		if (status != B_LAUNCH_FAILED_APP_NOT_FOUND)
+			return status;
+	}
 	if (strcasecmp(signature, B_WEB_BROWSER_SIGNATURE) != 0)
 		return B_LAUNCH_FAILED_APP_NOT_FOUND;
 	std::vector<const char*> addresses;
@@ -137,4 +151,9 @@ status_t BRoster::Launch(const char* signature, int argc, const char* const* arg
 bool BRoster::IsRunning(const char* signature) const
 {
 	return signature != NULL && be_app != NULL && strcasecmp(signature, be_app->Signature()) == 0;
+}
+
+status_t BRoster::ClaimExclusiveLaunch(const char* signature) const
+{
+	return BPrivate::ClaimExclusiveLaunch(signature);
 }

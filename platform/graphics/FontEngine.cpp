@@ -4,18 +4,13 @@
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include "LeakCheckPrivate.h"
+
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEAK_CHECKED 1
-#endif
-#endif
 #if defined(LEAK_CHECKED)
 // FcInit loses a few hundred bytes of its own on every run; that is not ours to report.
 // One list for the whole process: further system-library entries belong here too.

@@ -1,11 +1,15 @@
 /* The screen as the 8-bit colour map sees it: the system palette, the nearest-entry lookup
-   and the inverse of each entry, from the system colour map (ColorMap.h). */
+   and the inverse of each entry, from the system colour map (ColorMap.h); and the picture
+   the desktop shows behind every window. */
 #ifndef _SCREEN_H
 #define _SCREEN_H
 
 #include <ColorMap.h>
 #include <GraphicsDefs.h>
+#include <Rect.h>
 
+class BBitmap;
+class BMessenger;
 class BWindow;
 
 class BScreen {
@@ -27,6 +31,24 @@ public:
 	// The entry nearest to (255 - r, 255 - g, 255 - b) of entry index. White inverts to
 	// black like every other colour.
 	uint8 InvertIndex(uint8 index) const;
+
+	// This system's own: the desktop's background picture, the wallpaper (on X11 the root
+	// window's background that wallpaper setters publish as _XROOTPMAP_ID or
+	// ESETROOT_PMAP_ID). The part under frame (screen coordinates, both edges included),
+	// as a new B_RGB32 bitmap of the frame's size that the caller deletes; a picture
+	// smaller than the screen repeats from the screen's left-top, as X shows it. Fails with
+	// B_NAME_NOT_FOUND when no picture is set (or the one named is gone), B_UNSUPPORTED
+	// without X11 or for pixels of a depth the screen has no colour visual for, B_BAD_VALUE
+	// for an invalid frame. While someone watches, any thread gets at once the picture as
+	// of the last change told to the watchers; otherwise the GUI thread reads it, and other
+	// threads wait for that (so not from a thread that the GUI waits for). On a scaled
+	// screen every pixel is read at the scaled place, none blended.
+	status_t GetDesktopBackground(BRect frame, BBitmap** _bitmap) const;
+	// target gets B_DESKTOP_BACKGROUND_CHANGED each time another picture is set or it is
+	// taken away, until it stops watching or is gone. Any thread: the first watch waits for
+	// the GUI thread to start watching, so not from a thread that the GUI waits for.
+	status_t StartWatchingDesktopBackground(const BMessenger& target) const;
+	void StopWatchingDesktopBackground(const BMessenger& target) const;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "WindowPrivate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using BPrivate::RoundToPixel;
@@ -258,6 +259,34 @@ void BWindow::MoveTo(float x, float y)
 		frame = fLink->frame;
 	}
 	fLink->PlaceWidget(frame, _IsFixedSize());
+}
+
+void BWindow::MoveOnScreen()
+{
+	// A compositor places windows itself, and keeps them on its screens.
+	if (BApplication::DisplayIsWayland())
+		return;
+	BRect frame = Frame();
+	BRect placed = BPrivate::FrameOnScreens(frame, BPrivate::ScreenWorkAreas());
+	if (placed != frame)
+		MoveTo(placed.LeftTop());
+}
+
+BRect BPrivate::FrameOnScreens(BRect frame, const std::vector<BRect>& areas)
+{
+	BRect best = frame;
+	float bestDistance = -1;
+	for (const BRect& area : areas) {
+		BRect placed = frame;
+		placed.OffsetTo(std::max(area.left, std::min(frame.left, area.right - frame.Width())),
+			std::max(area.top, std::min(frame.top, area.bottom - frame.Height())));
+		float distance = std::hypot(placed.left - frame.left, placed.top - frame.top);
+		if (bestDistance < 0 || distance < bestDistance) {
+			best = placed;
+			bestDistance = distance;
+		}
+	}
+	return best;
 }
 
 void BWindow::MoveBy(float dx, float dy)

@@ -101,9 +101,15 @@ public:
 	void Activate(bool active = true);
 	bool IsActive() const;
 
-	// The content area's left-top goes to the screen point, whatever the decoration.
+	// The content area's left-top goes to the screen point, whatever the decoration. A
+	// Wayland compositor places windows itself: there only Frame() follows.
 	void MoveTo(BPoint where);
 	void MoveTo(float x, float y);
+	// Moves the window the least distance that puts its content area wholly inside the work
+	// area (the screen less the panels) of a screen, on the screen that needs the least
+	// move; a window inside one already stays. Nothing under Wayland, whose compositor
+	// keeps windows on its screens itself.
+	void MoveOnScreen();
 	void MoveBy(float dx, float dy);
 	// Within the size limits.
 	void ResizeTo(float width, float height);
@@ -114,7 +120,8 @@ public:
 	void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
 		float* maxHeight) const;
 	// The content area in screen coordinates, right and bottom included: a 225 by 65
-	// window at (50, 50) is (50, 50, 274, 114). It follows the user's moves.
+	// window at (50, 50) is (50, 50, 274, 114). It follows the user's moves; under Wayland,
+	// which tells no program where its windows are, it keeps the position last given.
 	BRect Frame() const;
 	BRect Bounds() const;
 

@@ -3,6 +3,7 @@
 #include "WindowPrivate.h"
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Message.h>
 #include <View.h>
 
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
 
 namespace BPrivate {
@@ -191,8 +191,13 @@ private:
 		if (fLink->geometryRequests.load() != 0)
 			return;
 		BRect frame = FrameOf(geometry());
+		// A compositor tells no client where its window is: the position stays the one
+		// asked for, the size follows.
+		bool positioned = !BApplication::DisplayIsWayland();
 		{
 			std::lock_guard<std::mutex> guard(fLink->lock);
+			if (!positioned)
+				frame.OffsetTo(fLink->frame.LeftTop());
 			if (fLink->frame == frame)
 				return;
 			fLink->frame = frame;
@@ -374,6 +379,9 @@ void WindowLink::ActivateWidget(bool active)
 		if (!link->widget)
 			return;
 		if (active) {
+			// Qt activates a mapped window only: a minimized one is shown again first.
+			if (link->widget->isMinimized())
+				link->widget->showNormal();
 			link->widget->raise();
 			link->widget->activateWindow();
 		} else {
@@ -417,25 +425,18 @@ void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth
 
 BRect DesktopFrame(BRect frame)
 {
-	if (IsGuiThread())
-		return WorkAreaOf(frame);
-	struct Answer {
-		std::mutex lock;
-		std::condition_variable ready;
-		bool done = false;
-		BRect frame;
-	};
-	auto answer = std::make_shared<Answer>();
-	PostToGui([answer, frame] {
-		BRect area = WorkAreaOf(frame);
-		std::lock_guard<std::mutex> guard(answer->lock);
-		answer->frame = area;
-		answer->done = true;
-		answer->ready.notify_all();
-	});
-	std::unique_lock<std::mutex> guard(answer->lock);
-	answer->ready.wait(guard, [&answer] { return answer->done; });
-	return answer->frame;
+	// The main screen's size when there is no display to ask, as WorkAreaOf has it then.
+	BRect area(0, 0, 639, 479);
+	RunOnGui([&area, frame] { area = WorkAreaOf(frame); });
+	return area;
+}
+
+std::vector<BRect> ScreenWorkAreas()
+{
+	// None when there is no display to ask: the frame is then taken as it stands.
+	std::vector<BRect> areas;
+	RunOnGui([&areas] { areas = WorkAreas(); });
+	return areas;
 }
 
 void WindowLink::MakeWidgetSticky()

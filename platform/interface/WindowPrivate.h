@@ -26,6 +26,7 @@ class BHandler;
 class BMessage;
 class QEvent;
 class QObject;
+class QScreen;
 
 namespace BPrivate {
 
@@ -148,9 +149,20 @@ void MakeDesktop(QWidget* widget, bool mapped);
 // it) of the screen that holds the frame's left-top; of the main screen for an invalid
 // frame or one on no screen.
 BRect WorkAreaOf(BRect frame);
+BRect WorkAreaOfScreen(QScreen* screen);
+// GUI thread: the work area of every screen, the main screen's first.
+std::vector<BRect> WorkAreas();
+
+// Where a window's frame goes to lie wholly inside one of the work areas: moved the least
+// distance that does it, inside the area that needs the least move (the first of equals).
+// A frame inside one already stays; one larger than an area goes to the area's left and
+// top where it does not fit. Unchanged without areas.
+BRect FrameOnScreens(BRect frame, const std::vector<BRect>& areas);
 
 // Any thread: WorkAreaOf worked out on the GUI thread, where a desktop window goes.
 BRect DesktopFrame(BRect frame);
+// Any thread: WorkAreas worked out on the GUI thread.
+std::vector<BRect> ScreenWorkAreas();
 
 }
 

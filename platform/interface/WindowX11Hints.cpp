@@ -143,6 +143,24 @@ BRect BPrivate::WorkAreaOf(BRect frame)
 		screen = QGuiApplication::primaryScreen();
 	if (screen == nullptr)
 		return BRect(0, 0, 639, 479);
+	return WorkAreaOfScreen(screen);
+}
+
+std::vector<BRect> BPrivate::WorkAreas()
+{
+	std::vector<BRect> areas;
+	QScreen* primary = QGuiApplication::primaryScreen();
+	if (primary != nullptr)
+		areas.push_back(WorkAreaOfScreen(primary));
+	for (QScreen* screen : QGuiApplication::screens()) {
+		if (screen != primary)
+			areas.push_back(WorkAreaOfScreen(screen));
+	}
+	return areas;
+}
+
+BRect BPrivate::WorkAreaOfScreen(QScreen* screen)
+{
 	QRect area = screen->availableGeometry();
 #ifdef HAVE_XCB
 	// The window manager's own figure for the current desktop, where Qt's pixels are X's.

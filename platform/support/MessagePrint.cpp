@@ -1,5 +1,6 @@
 #include <Message.h>
 
+#include "DecimalTextPrivate.h"
 #include "MessagePrivate.h"
 
 #include <cctype>
@@ -68,21 +69,22 @@ void print_item(type_code type, const char* data, uint32 size, int depth)
 			printf("int64(%" PRId64 ")\n", as(int64(0)));
 			return;
 		case B_FLOAT_TYPE:
-			printf("float(%.4f)\n", as(0.0f));
+			printf("float(%s)\n", DecimalText(as(0.0f), 4).c_str());
 			return;
 		case B_DOUBLE_TYPE:
-			printf("double(%.8f)\n", as(0.0));
+			printf("double(%s)\n", DecimalText(as(0.0), 8).c_str());
 			return;
 		case B_POINT_TYPE: {
 			float v[2];
 			memcpy(v, data, sizeof(v));
-			printf("BPoint(x:%.1f, y:%.1f)\n", v[0], v[1]);
+			printf("BPoint(x:%s, y:%s)\n", DecimalText(v[0], 1).c_str(),
+				DecimalText(v[1], 1).c_str());
 			return;
 		}
 		case B_RECT_TYPE: {
 			float v[4];
 			memcpy(v, data, sizeof(v));
-			printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", v[0], v[1], v[2], v[3]);
+			BRect(v[0], v[1], v[2], v[3]).PrintToStream();
 			return;
 		}
 		case B_MESSAGE_TYPE: {

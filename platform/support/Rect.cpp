@@ -1,17 +1,23 @@
 #include <Rect.h>
 
+#include "DecimalTextPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+using BPrivate::DecimalText;
+
 void BPoint::PrintToStream() const
 {
-	printf("BPoint(x:%.0f, y:%.0f)\n", x, y);
+	printf("BPoint(x:%s, y:%s)\n", DecimalText(x, 0).c_str(), DecimalText(y, 0).c_str());
 }
 
 void BRect::PrintToStream() const
 {
-	printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
+	printf("BRect(l:%s, t:%s, r:%s, b:%s)\n", DecimalText(left, 1).c_str(),
+		DecimalText(top, 1).c_str(), DecimalText(right, 1).c_str(),
+		DecimalText(bottom, 1).c_str());
 }
 
 int32 BRect::IntegerWidth() const

@@ -8,6 +8,8 @@
 #include "SettingsFixture.h"
 #include "SmartSingleWindow.h"
 #include "StoredSettings.h"
+#include "ScopedVariables.h"
+#include "SetFileBytes.h"
 #include "ToolProcess.h"
 #include "Waits.h"
 
@@ -59,6 +61,13 @@ store_flag(const char* key, uint8 value)
 {
 	ASSERT_EQ(PREFSetData(gSettings.set, key, &value, 1, B_BOOL_TYPE), B_OK);
 }
+
+// The options the quit stores, as the view held them.
+struct ViewOptionsAtQuit {
+	std::string color;
+	bool armyTime = false;
+	bool showsDate = false;
+};
 
 std::string
 color_of(const MorphodromeView* view)
@@ -349,5 +358,253 @@ TEST_F(ApplicationTest, WithoutFollowChangesTheClockListensToNothing)
 		EXPECT_EQ(gSettings.set->listening.load(), 0);
 		MainWindow(&app)->PostMessage(B_QUIT_REQUESTED);
 		app.Run();
+	}
+}
+
+namespace {
+
+std::string
+stored_text(const char* key)
+{
+	Stored value = stored(key);
+	return value.found && value.type == B_STRING_TYPE && !value.bytes.empty()
+		? std::string(reinterpret_cast<const char*>(value.bytes.data())) : std::string("-");
+}
+
+// A stored flag as "bool N" (its one byte), or its type and size when it is no such flag.
+std::string
+stored_flag_text(const char* key)
+{
+	Stored value = stored(key);
+	if (!value.found)
+		return "-";
+	if (value.type == B_BOOL_TYPE && value.bytes.size() == 1)
+		return "bool " + std::to_string(value.bytes[0]);
+	return "type " + std::to_string(value.type) + ", " + std::to_string(value.bytes.size())
+		+ " bytes";
+}
+
+}  // namespace
+
+// Another program stores values while the clock runs, as the preferences tool does: at quit
+// the clock stores again only what it changed itself (and what the set then holds no usable
+// value of); everything else stays as the other program stored it, whichever way the quit
+// began.
+TEST_F(ApplicationTest, AtQuitWhatAnotherProgramStoredStaysUnlessTheClockChangedIt)
+{
+	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
+	auto tool = [&](std::vector<std::string> arguments) {
+		arguments.insert(arguments.begin() + 1, {MORPHODROME_PREFS_APP,
+			MORPHODROME_SETTINGS_SET});
+		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
+	};
+	const struct {
+		const char* name;
+		bool atWindow;
+		// What the clock changes while it runs.
+		const char* newColor;
+		bool changesDate;
+		bool moves;
+		// What the set holds afterwards.
+		const char* color;
+		const char* armyTime;
+		const char* showsDate;
+		BRect frame;
+	} cases[] = {
+		{"closed at the window", true, nullptr, true, true,
+			"DeepPink", "bool 0", "bool 0", BRect(400, 300, 624, 364)},
+		{"quit at the application", false, "Orange", false, false,
+			"Orange", "bool 0", "bool 1", BRect(10, 20, 234, 84)},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		store_name("Red");
+		store_flag(kArmyTimeKey, 0);
+		store_flag(kButtonOneShowsDateKey, 1);
+		BRect place(300, 200, 524, 264);
+		ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", &place, 16, B_RECT_TYPE), B_OK);
+		Reopen();
+		{
+			MyApplication app;
+			SmartSingleWindow* window = MainWindow(&app);
+			ASSERT_NE(window, nullptr);
+			ASSERT_TRUE(window->Lock());
+			auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+			ASSERT_NE(view, nullptr);
+			if (c.newColor != nullptr)
+				view->SetNumberColor(c.newColor);
+			if (c.changesDate)
+				view->SetButtonOneShowsDate(false);
+			if (c.moves)
+				window->MoveTo(400, 300);
+			window->Unlock();
+
+			// Another program's changes, each saved at once: a colour, a flag of another
+			// type, the flag the clock changes back to what it was, another frame, and
+			// values the clock has no business with.
+			EXPECT_EQ(tool({"set", "numColor", "string", "DeepPink"}), 0);
+			EXPECT_EQ(tool({"set", "armytime", "int32", "1"}), 0);
+			EXPECT_EQ(tool({"set", "ButtonOneShowsDate", "bool", "true"}), 0);
+			EXPECT_EQ(tool({"set", "Morphodrome", "rect", "10,20,234,84"}), 0);
+			EXPECT_EQ(tool({"set", "followChanges", "bool", "false"}), 0);
+			EXPECT_EQ(tool({"set", "x-note", "string", "kept"}), 0);
+
+			if (c.atWindow)
+				window->PostMessage(B_QUIT_REQUESTED);
+			else
+				app.PostMessage(B_QUIT_REQUESTED);
+			app.Run();
+		}
+		Close();
+		Open();
+		EXPECT_EQ(stored_text(kColorNameKey), c.color);
+		EXPECT_EQ(stored(kColorNameKey).bytes.size(), 64u);
+		EXPECT_EQ(stored_flag_text(kArmyTimeKey), c.armyTime);
+		EXPECT_EQ(stored_flag_text(kButtonOneShowsDateKey), c.showsDate);
+		BRect frame;
+		EXPECT_TRUE(read_stored_frame(gSettings.set, "Morphodrome", &frame));
+		EXPECT_EQ(frame, c.frame);
+		EXPECT_EQ(stored_flag_text(kFollowChangesKey), "bool 0");
+		EXPECT_EQ(stored_text("x-note"), "kept");
+
+		// The next round starts from a set of its own.
+		ASSERT_EQ(PREFDelete(gSettings.set, kFollowChangesKey), B_OK);
+		ASSERT_EQ(PREFDelete(gSettings.set, "x-note"), B_OK);
+	}
+}
+
+// With "followChanges", what the clock takes from the set counts as read from it, not as a
+// change of its own: once it no longer follows, a colour another program stores stays.
+TEST_F(ApplicationTest, WhatTheClockTookFromTheSetCountsAsReadNotAsItsOwnChange)
+{
+	store_name("Red");
+	store_flag(kFollowChangesKey, 1);
+	Reopen();
+	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
+	auto tool = [&](std::vector<std::string> arguments) {
+		arguments.insert(arguments.begin(), {"set", MORPHODROME_PREFS_APP,
+			MORPHODROME_SETTINGS_SET});
+		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
+	};
+	{
+		MyApplication app;
+		SmartSingleWindow* window = MainWindow(&app);
+		ASSERT_NE(window, nullptr);
+		BMessenger main(window);
+		ASSERT_TRUE(window->Lock());
+		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+		ASSERT_NE(view, nullptr);
+		window->Unlock();
+		std::thread other([&] {
+			EXPECT_EQ(tool({"numColor", "string", "DeepPink"}), 0);
+			EXPECT_TRUE(PollUntil([&] {
+				return with_locked(window, main, [&] { return color_of(view) == "DeepPink"; });
+			})) << "the clock did not take the stored colour";
+			EXPECT_EQ(tool({"followChanges", "bool", "false"}), 0);
+			EXPECT_EQ(tool({"numColor", "string", "Yellow"}), 0);
+			main.SendMessage(B_QUIT_REQUESTED);
+		});
+		app.Run();
+		other.join();
+	}
+	Close();
+	Open();
+	EXPECT_EQ(stored_text(kColorNameKey), "Yellow");
+	EXPECT_EQ(stored_flag_text(kFollowChangesKey), "bool 0");
+}
+
+// With no other program writing, the quit leaves the set's file byte for byte as it always
+// did: the frame stored and the set saved, the three options stored and the set saved again
+// (the options first when the quit begins at the application), into the set as loaded.
+TEST_F(ApplicationTest, WithNoOtherWriterTheQuitLeavesTheBytesItAlwaysLeft)
+{
+	const std::string file = fRoot + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET;
+	const struct {
+		const char* name;
+		// The set before the run: none, or the clock's values in another order among
+		// values of other programs, some of the clock's of the wrong type or size.
+		bool stored;
+		bool atWindow;
+		const char* newColor;
+		bool moves;
+	} cases[] = {
+		{"first start, closed at the window", false, true, nullptr, false},
+		{"first start, quit at the application", false, false, "Orange", true},
+		{"stored values, nothing changed", true, true, nullptr, false},
+		{"stored values, changed, closed at the window", true, true, "Magenta", true},
+		{"stored values, changed, quit at the application", true, false, "White", true},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove(file);
+		Close();
+		Open();
+		if (c.stored) {
+			ASSERT_EQ(PREFSetData(gSettings.set, "x-first", "a", 2, B_STRING_TYPE), B_OK);
+			store_flag(kButtonOneShowsDateKey, 2);
+			BRect place(320, 240, 600, 400);
+			ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", &place, 16, B_RECT_TYPE),
+				B_OK);
+			ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, "Red", 4, B_STRING_TYPE), B_OK);
+			int32 four = 1;
+			ASSERT_EQ(PREFSetData(gSettings.set, kArmyTimeKey, &four, 4, B_INT32_TYPE), B_OK);
+			store_flag(kFollowChangesKey, 0);
+		}
+		Reopen();
+		const std::string before = read_bytes(file);
+
+		BRect frame;
+		ViewOptionsAtQuit now;
+		{
+			MyApplication app;
+			SmartSingleWindow* window = MainWindow(&app);
+			ASSERT_NE(window, nullptr);
+			ASSERT_TRUE(window->Lock());
+			auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
+			ASSERT_NE(view, nullptr);
+			if (c.newColor != nullptr)
+				view->SetNumberColor(c.newColor);
+			if (c.moves)
+				window->MoveTo(410, 330);
+			frame = window->Frame();
+			now = {color_of(view), view->ArmyTime(), view->ButtonOneShowsDate()};
+			window->Unlock();
+			if (c.atWindow)
+				window->PostMessage(B_QUIT_REQUESTED);
+			else
+				app.PostMessage(B_QUIT_REQUESTED);
+			app.Run();
+		}
+		const std::string after = read_bytes(file);
+
+		// The same quit as it always went, on a copy of the file before the run.
+		std::string copy = fRoot + "/reference";
+		std::filesystem::create_directories(copy + "/_LP_" MORPHODROME_PREFS_APP);
+		write_bytes(copy + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET, before);
+		ScopedVariables config("XDG_CONFIG_HOME", copy.c_str());
+		PrefSet* reference = nullptr;
+		ASSERT_EQ(PREFLoadSet(gPrefs.app, MORPHODROME_SETTINGS_SET, true, &reference), B_OK);
+		auto storeFrame = [&] {
+			ASSERT_EQ(PREFSetData(reference, "Morphodrome", &frame, 16, B_RECT_TYPE), B_OK);
+			ASSERT_EQ(PREFSaveSet(reference), B_OK);
+		};
+		auto storeOptions = [&] {
+			ASSERT_EQ(store_color_name(reference, now.color.c_str()), B_OK);
+			ASSERT_EQ(::store_flag(reference, kArmyTimeKey, now.armyTime), B_OK);
+			ASSERT_EQ(::store_flag(reference, kButtonOneShowsDateKey, now.showsDate), B_OK);
+			ASSERT_EQ(PREFSaveSet(reference), B_OK);
+		};
+		if (c.atWindow) {
+			storeFrame();
+			storeOptions();
+		} else {
+			storeOptions();
+			storeFrame();
+		}
+		PREFDisposeSet(&reference);
+		EXPECT_EQ(after, read_bytes(copy + "/_LP_" MORPHODROME_PREFS_APP "/"
+			MORPHODROME_SETTINGS_SET));
+		EXPECT_NE(after, before);
+		std::filesystem::remove_all(copy);
 	}
 }

@@ -2,6 +2,7 @@
 // lines, the window and its face, the About box, quitting and what it stores, the next start.
 #include "ClockSession.h"
 
+#include <CommaLocale.h>
 #include <Rect.h>
 #include <Screen.h>
 #include <TypeConstants.h>
@@ -9,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -178,6 +183,97 @@ TEST_F(E2ETest, WindowReopensWhereItWasLeft)
 	EXPECT_EQ(CloseAndWait(again, window), 0);
 }
 
+// The window manager's work area of the first desktop, as "X,Y,WIDTH,HEIGHT".
+std::string
+work_area()
+{
+	std::string line = run_tool({"xprop", "-root", "_NET_WORKAREA"});
+	size_t at = line.find("= ");
+	if (at == std::string::npos)
+		return std::string();
+	std::string area;
+	int commas = 0;
+	for (char c : line.substr(at + 2)) {
+		if (c == ',' && ++commas == 4)
+			break;
+		if (c != ' ' && c != '\n')
+			area += c;
+	}
+	return area;
+}
+
+// A frame stored where no screen shows it, wholly or in part: the window comes up wholly on
+// the screen, moved as little as it takes, above a panel too; the stored frame stays as it
+// was until the user moves the window, and then the user's place is stored.
+TEST_F(E2ETest, AFrameStoredOffTheScreenComesUpWhollyOnIt)
+{
+	struct Case {
+		BRect stored;
+		bool panel;
+		int x, y;
+	} cases[] = {
+		{BRect(2000, 1500, 2224, 1564), false, 1280 - 225, 1024 - 65},
+		{BRect(1200, 300, 1424, 364), false, 1280 - 225, 300},
+		{BRect(400, -40, 624, 24), false, 400, 0},
+		{BRect(2000, 1500, 2224, 1564), true, 1280 - 225, 1024 - 40 - 65},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+		std::unique_ptr<Program> panel;
+		if (c.panel) {
+			// A panel along the bottom whose strut the window manager takes.
+			panel = std::make_unique<Program>("xlogo", Environment(),
+				std::vector<std::string>{"-geometry", "1280x40+0+984", "-name", "panel"});
+			std::string id;
+			ASSERT_TRUE(wait_until([&] {
+				std::istringstream list(run_tool({"wmctrl", "-l"}));
+				std::string line;
+				while (std::getline(list, line)) {
+					if (line.find(" panel") != std::string::npos)
+						id = line.substr(0, line.find(' '));
+				}
+				return !id.empty();
+			}, kStart)) << "no panel";
+			// Set again until it is taken: a busy window manager may read it too early.
+			ASSERT_TRUE(wait_until([&] {
+				run_tool({"xprop", "-id", id, "-f", "_NET_WM_STRUT", "32c", "-set",
+					"_NET_WM_STRUT", "0, 0, 0, 40"});
+				return wait_until([] { return work_area() == "0,0,1280,984"; },
+					milliseconds(2000));
+			}, kStart)) << "the work area stayed " << work_area();
+		}
+		StoreFrame(c.stored);
+		{
+			Program program(MORPHODROME_PROGRAM, Environment());
+			std::string window = MainWindow(program);
+			ASSERT_FALSE(window.empty()) << program.Errors();
+			EXPECT_TRUE(SettledAt(window, c.x, c.y));
+			ASSERT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+			std::vector<std::string> lines = program.Lines();
+			ASSERT_GE(lines.size(), 4u);
+			char stored[80];
+			snprintf(stored, sizeof(stored), "BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)",
+				c.stored.left, c.stored.top, c.stored.right, c.stored.bottom);
+			EXPECT_EQ(lines[3], stored);
+		}
+		EXPECT_EQ(StoredFrame(), c.stored);
+		if (panel != nullptr) {
+			kill(panel->Pid(), SIGTERM);
+			panel->WaitForExit(kQuit);
+			ASSERT_TRUE(wait_until([] { return work_area() == "0,0,1280,1024"; }, kStart));
+		}
+	}
+
+	// Brought in and then moved by the user: the user's place is stored.
+	Program program(MORPHODROME_PROGRAM, Environment());
+	std::string window = MainWindow(program);
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	ASSERT_TRUE(SettledAt(window, 1280 - 225, 1024 - 65));
+	WindowGeometry moved = MoveAndSettle(window, 600, 500);
+	ASSERT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+	EXPECT_EQ(StoredFrame(), BRect(moved.x, moved.y, moved.x + 224, moved.y + 64));
+}
+
 TEST_F(E2ETest, UnusableSettingsDirectoryEndsTheProgram)
 {
 	std::string file = fRoot + "/not-a-directory";
@@ -201,17 +297,36 @@ TEST_F(E2ETest, WithoutADisplayTheProgramSaysSo)
 	Program program(MORPHODROME_PROGRAM, env);
 	EXPECT_EQ(program.WaitForExit(kQuit), 1);
 	std::vector<std::string> expected = kStartupLines;
-	expected.push_back("No X display (DISPLAY is not set): the clock needs a desktop. "
-		"morphodrome-face renders the face to a PNG without one.");
+	expected.push_back("No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the clock "
+		"needs a desktop. morphodrome-face renders the face to a PNG without one.");
 	EXPECT_EQ(program.Lines(), expected);
 
-	// A display that does not answer is named.
-	env["DISPLAY"] = ":999";
-	Program unreachable(MORPHODROME_PROGRAM, env);
-	EXPECT_EQ(unreachable.WaitForExit(kQuit), 1);
-	std::vector<std::string> lines = unreachable.Lines();
-	ASSERT_EQ(lines.size(), 4u);
-	EXPECT_EQ(lines[3].rfind("Cannot reach the X display :999: ", 0), 0u) << lines[3];
+	// A display that does not answer is named: an X server, or a Wayland compositor where
+	// there is no X.
+	std::string socket = fRoot + "/wayland-5";
+	struct Unreachable {
+		const char* x;
+		std::string wayland;
+		std::string problem;
+	} unreachable[] = {
+		{":999", "", "Cannot reach the X display :999: "},
+		{"", socket, "Cannot reach the Wayland display " + socket + ": "},
+		{"", "wayland-5", "Cannot reach the Wayland display wayland-5: "},
+	};
+	for (const Unreachable& u : unreachable) {
+		SCOPED_TRACE(u.problem);
+		env["DISPLAY"] = u.x;
+		env["WAYLAND_DISPLAY"] = u.wayland;
+		env["XDG_RUNTIME_DIR"] = fRoot;
+		// Under the address sanitizer, its note of the leaks it ignored stays out of stderr.
+		env["LSAN_OPTIONS"] += ":print_suppressions=0";
+		Program stopped(MORPHODROME_PROGRAM, env);
+		EXPECT_EQ(stopped.WaitForExit(kQuit), 1);
+		std::vector<std::string> lines = stopped.Lines();
+		ASSERT_EQ(lines.size(), 4u);
+		EXPECT_EQ(lines[3].rfind(u.problem, 0), 0u) << lines[3];
+		EXPECT_EQ(stopped.Errors(), "");
+	}
 }
 
 // Options of the toolkit reach it: the display named by -display is the one opened, with
@@ -225,4 +340,25 @@ TEST_F(E2ETest, TheDisplayOptionNamesTheDisplay)
 	ASSERT_FALSE(window.empty()) << program.Errors();
 	EXPECT_EQ(first_lines(program.Lines(), 3), kStartupLines);
 	EXPECT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+}
+
+// The toolkit takes the locale from the environment; the frame line reads the same in one
+// whose decimal point is a comma.
+TEST_F(E2ETest, TheFrameLineReadsAlikeInEveryLocale)
+{
+	std::string locales = make_comma_locale(fRoot + "/locales");
+	ASSERT_FALSE(locales.empty()) << "localedef could not make " << kCommaLocale;
+	std::map<std::string, std::string> env = Environment();
+	env["LOCPATH"] = locales;
+	env["LANG"] = kCommaLocale;
+	for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANGUAGE"})
+		env[name] = "";
+	StoreFrame(BRect(120, 80, 400, 300));
+	Program program(MORPHODROME_PROGRAM, env);
+	std::string window = MainWindow(program);
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	ASSERT_EQ(CloseAndWait(program, window), 0) << program.Errors();
+	std::vector<std::string> lines = program.Lines();
+	ASSERT_GE(lines.size(), 4u);
+	EXPECT_EQ(lines[3], "BRect(l:120.0, t:80.0, r:344.0, b:144.0)");
 }

@@ -10,7 +10,8 @@
 
 void ClockSession::SetUp()
 {
-	ASSERT_NE(getenv("DISPLAY"), nullptr) << "run inside with-x-session.sh";
+	ASSERT_TRUE(getenv("DISPLAY") != nullptr || getenv("WAYLAND_DISPLAY") != nullptr)
+		<< "run inside with-x-session.sh or with-wayland-session.sh";
 	unsetenv("LIBRARY_PATH");
 	std::string pattern
 		= (std::filesystem::temp_directory_path() / "morphodrome-e2e-XXXXXX").string();

@@ -117,3 +117,38 @@ TEST_F(CommandLineTest, EachProgramAnswersOrRefusesWithoutStarting)
 		EXPECT_TRUE(std::filesystem::is_empty(Settings()));
 	}
 }
+
+// Without a display that answers, the programs that show windows say so in one line and end
+// with 1, as the toolkit would otherwise abort; nothing here answers on the names given.
+TEST_F(CommandLineTest, WithoutADisplayThatAnswersTheWindowsProgramsStop)
+{
+	std::string socket = fRoot + "/wayland-7";
+	struct Display {
+		const char* x;
+		std::string wayland;
+		std::string runtime;
+		std::string problem;
+	} displays[] = {
+		{"", "", fRoot, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+		{"", socket, fRoot, "Cannot reach the Wayland display " + socket},
+		{"", "wayland-7", fRoot, "Cannot reach the Wayland display wayland-7"},
+		// Nowhere to look for a name: the Wayland library's own complaint stays unsaid.
+		{"", "wayland-7", "", "Cannot reach the Wayland display wayland-7"},
+		{":998", socket, fRoot, "Cannot reach the X display :998"},
+	};
+	for (const Display& d : displays) {
+		for (std::vector<std::string> arguments : {std::vector<std::string>{},
+				std::vector<std::string>{"--desktop"}}) {
+			SCOPED_TRACE(d.problem + (arguments.empty() ? "" : " --desktop"));
+			std::map<std::string, std::string> env = Environment();
+			env["DISPLAY"] = d.x;
+			env["WAYLAND_DISPLAY"] = d.wayland;
+			env["XDG_RUNTIME_DIR"] = d.runtime;
+			Program shelf(MORPHODROME_SHELF, env, arguments);
+			EXPECT_EQ(shelf.WaitForExit(kExit), 1);
+			EXPECT_EQ(shelf.Errors(), "morphodrome-shelf: no display to show the shelf on: "
+				+ d.problem + "\n");
+			EXPECT_TRUE(shelf.Lines().empty());
+		}
+	}
+}

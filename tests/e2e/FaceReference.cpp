@@ -100,3 +100,15 @@ bool shows_date(const Picture& shot, const char* color)
 	}
 	return false;
 }
+
+std::string afternoon_zone()
+{
+	time_t now = time(NULL);
+	struct tm utc;
+	gmtime_r(&now, &utc);
+	int east = ((15 - utc.tm_hour) % 24 + 24) % 24;
+	if (east > 12)
+		east -= 24;
+	// POSIX zones count hours west of Greenwich.
+	return "ZZZ" + std::to_string(-east);
+}

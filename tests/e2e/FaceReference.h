@@ -32,6 +32,10 @@ bool same_face(const Picture& shot, const Picture& face, int scale = 1);
 std::string time_text(time_t second, bool army);
 std::string date_text(time_t second);
 
+// A zone whose clock reads about three in the afternoon now, where 12- and 24-hour forms
+// differ; for TZ, of the test and of the program.
+std::string afternoon_zone();
+
 // What the face may show around now, in time form: one second flowing into the next; or
 // the date, which flowing into itself is one still picture.
 bool shows_time(const Picture& shot, const char* color, bool army, int scale = 1);

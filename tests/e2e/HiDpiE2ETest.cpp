@@ -1,7 +1,7 @@
 // The running clock on scaled screens, the user's (QT_SCALE_FACTOR) or the desktop's: the
 // face at the nearest whole scale, each of its pixels a square of screen pixels, the window
 // as much larger, the stored frame in the clock's own units, and presses on it where they
-// land at scale 2.
+// land at scale 2, and a frame off the screen brought onto it as those units measure it.
 #include "ClockSession.h"
 #include "FaceReference.h"
 
@@ -79,4 +79,23 @@ TEST_F(HiDpiE2ETest, PressesAtScaleTwoLandWhereThePointerIs)
 
 	CloseWindow(window);
 	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+}
+
+// A frame off the screen, in the clock's own units, comes onto the screen as those units
+// measure it: 640 by 512 at scale 2 on this 1280 by 1024 screen.
+TEST_F(HiDpiE2ETest, AFrameOffTheScreenComesOntoItInTheClocksUnits)
+{
+	BRect stored(2000, 1500, 2224, 1564);
+	WithSettings([&](PrefSet* set) {
+		ASSERT_EQ(PREFSetData(set, "Morphodrome", &stored, 16, B_RECT_TYPE), B_OK);
+	}, true);
+	std::map<std::string, std::string> env = Environment();
+	env["QT_SCALE_FACTOR"] = "2";
+	Program program(MORPHODROME_PROGRAM, env);
+	std::string window = WindowNamed(program, "Morphodrome");
+	ASSERT_FALSE(window.empty()) << program.Errors();
+	EXPECT_TRUE(SettledAt(window, 2 * (640 - 225), 2 * (512 - 65), 450, 130));
+	CloseWindow(window);
+	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
+	EXPECT_EQ(StoredFrame(), stored);
 }

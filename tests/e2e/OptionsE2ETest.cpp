@@ -33,20 +33,6 @@ Rgb screen_colour(uint8 red, uint8 green, uint8 blue)
 	return Rgb{c.red, c.green, c.blue};
 }
 
-// A zone whose clock reads about three in the afternoon now, where 12- and 24-hour forms
-// differ; set for this process and given to the program.
-std::string afternoon_zone()
-{
-	time_t now = time(NULL);
-	struct tm utc;
-	gmtime_r(&now, &utc);
-	int east = ((15 - utc.tm_hour) % 24 + 24) % 24;
-	if (east > 12)
-		east -= 24;
-	// POSIX zones count hours west of Greenwich.
-	return "ZZZ" + std::to_string(-east);
-}
-
 class OptionsE2ETest : public ClockSession {
 protected:
 	void SetUp() override
@@ -253,7 +239,8 @@ bool maps_libprefs(pid_t pid)
 // With "followChanges", a colour set with the preferences tool while the clock runs turns
 // its background at once, and the quit stores what it then shows; so too when the clock's
 // image forwards the store to libprefs.so.1, found as its add-on. Without it the clock
-// listens to nothing and stores its own colour over the tool's, as it always did.
+// listens to nothing, and its quit keeps the tool's colour, as the clock did not change its
+// own.
 TEST_F(OptionsE2ETest, FollowingChangesTheBackgroundTakesAColourSetWithTheTool)
 {
 	const struct {
@@ -299,7 +286,7 @@ TEST_F(OptionsE2ETest, FollowingChangesTheBackgroundTakesAColourSetWithTheTool)
 			type_code type;
 			ASSERT_EQ(PREFGetData(set, "numColor", &data, &size, &type), B_OK);
 			EXPECT_EQ(size, 64);
-			EXPECT_STREQ(static_cast<const char*>(data), c.follow ? "DeepPink" : "");
+			EXPECT_STREQ(static_cast<const char*>(data), "DeepPink");
 			// The next round starts from the clock's own colour again.
 			char none[64] = {};
 			EXPECT_EQ(PREFSetData(set, "numColor", none, sizeof(none), B_STRING_TYPE), B_OK);

@@ -7,12 +7,19 @@ tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
 failures=0
-# expect PASS|FAIL FILE TEXT: a tree holding only FILE with TEXT.
+# expect PASS|FAIL FILE TEXT [HEADER...]: a tree holding only FILE with TEXT, and empty
+# headers at the paths given.
 expect() {
   local want=$1 file=$2 text=$3
+  shift 3
   rm -rf "${tree:?}"/*
   mkdir -p "$tree/$(dirname "$file")"
   printf '%s\n' "$text" > "$tree/$file"
+  local header
+  for header in "$@"; do
+    mkdir -p "$tree/$(dirname "$header")"
+    : > "$tree/$header"
+  done
   local output status=0
   output=$("$check" "$tree" 2>&1) || status=$?
   if [ "$want" = FAIL ] && { [ $status -ne 1 ] || ! grep -qF "$file:1:" <<<"$output"; }; then
@@ -24,7 +31,7 @@ expect() {
   fi
 }
 
-for folder in clock app prefs tools; do
+for folder in clock app prefs settings tools; do
   expect FAIL "$folder/Planted.cpp" '#include <QWidget>'
 done
 expect FAIL clock/engine/Planted.h '#include <QtGui/QImage>'
@@ -41,7 +48,19 @@ expect FAIL platform/interface/Planted.h 'class QWidget;'
 expect FAIL platform/interface/Planted.h '	Qt::WindowFlags flags;'
 expect FAIL platform/interface/Planted.h '#include "WindowPrivate.h"'
 
+# The settings stand on the store and the display-less kits alone.
+expect FAIL settings/Planted.cpp '#include <Window.h>' platform/interface/Window.h
+expect FAIL settings/Planted.h '  #include "Application.h"' platform/app/Application.h
+expect FAIL settings/Planted.cpp '#include <Bitmap.h>' platform/graphics/Bitmap.h
+expect FAIL settings/Planted.cpp '#include "MorphodromeView.h"' clock/MorphodromeView.h
+expect FAIL settings/Planted.cpp '#include "AppGlobals.h"' app/AppGlobals.h
+expect FAIL settings/Planted.cpp '#include "StoreSession.h"' tools/prefs/StoreSession.h
+
 expect PASS clock/Fine.cpp '#include <Window.h>'
+expect PASS settings/Fine.cpp '#include <Message.h>' platform/support/Message.h \
+  platform/interface/Window.h
+expect PASS settings/Fine.cpp '#include <libprefs.h>' prefs/libprefs.h app/AppGlobals.h
+expect PASS app/Fine.cpp '#include "AppGlobals.h"' app/AppGlobals.h
 expect PASS clock/Fine.cpp '#include "Query.h"'
 expect PASS prefs/Fine.cpp '#include <sys/queue.h>'
 expect PASS platform/interface/PeerPrivate.h '#include <QWidget>'

@@ -3,6 +3,7 @@
 #include <ClockFace.h>
 
 #include <Bitmap.h>
+#include <ColorMap.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -245,6 +246,51 @@ TEST_F(FaceToolTest, OneFrameAtAGivenProgress)
 	ToolRun unwritable = run_tool("'" + fDirectory + "/missing/dir/x.png'");
 	EXPECT_EQ(unwritable.status, 1);
 	EXPECT_NE(unwritable.output.find("missing"), std::string::npos);
+}
+
+// The tool's digits in the colour the clock's own: the inverse of the background where it can
+// be read, black on the backgrounds that are their own inverse or too close to it.
+TEST_F(FaceToolTest, TheDigitsStandOutFromEveryBackground)
+{
+	const struct Case {
+		const char* name;
+		rgb_color background;
+		bool inverse;
+	} cases[] = {
+		{"Gray50", {127, 127, 127, 0}, false},
+		{"SlateGray", {112, 128, 144, 0}, false},
+		{"tomato", {255, 99, 71, 0}, false},
+		{"DeepPink", {255, 20, 147, 0}, true},
+		{"Gray40", {102, 102, 102, 0}, true},
+	};
+	const std::string path = fDirectory + "/digits.png";
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		ToolRun run = run_tool("--time 12:34:56 --frame 10 --color " + std::string(c.name)
+			+ " '" + path + "'");
+		ASSERT_EQ(run.status, 0) << run.output;
+		Png png;
+		ASSERT_TRUE(read_png(path, &png));
+		ASSERT_EQ(png.width, 225u);
+		const uint8 background
+			= index_for_color(c.background.red, c.background.green, c.background.blue);
+		const uint8 inverse = system_colors()->inversion_map[background];
+		const uint8 expected = c.inverse ? inverse : index_for_color(0, 0, 0);
+		// Where black replaces the inverse, the two differ.
+		ASSERT_EQ(expected == inverse, c.inverse);
+		// "12:34:5" stands still through the second: its ink is all digit colour.
+		int32 ink = 0, other = 0;
+		for (uint32 y = 0; y < png.height; y++) {
+			for (uint32 x = 0; x < 150; x++) {
+				const uint8 pixel = png.pixels[(size_t)y * png.width + x];
+				if (pixel == background)
+					continue;
+				(pixel == expected ? ink : other)++;
+			}
+		}
+		EXPECT_GT(ink, 1000);
+		EXPECT_EQ(other, 0);
+	}
 }
 
 }  // namespace

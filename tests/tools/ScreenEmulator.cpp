@@ -9,7 +9,8 @@ std::ostream& operator<<(std::ostream& out, const TermColour& colour)
 {
 	switch (colour.kind) {
 		case TermColour::kDefault:
-			return out << "default";
+			return out << (colour.value == TermColour::kOwnForeground ? "own foreground"
+				: colour.value == TermColour::kOwnBackground ? "own background" : "none");
 		case TermColour::kAnsi:
 			return out << "ansi " << colour.value;
 		case TermColour::kIndexed:
@@ -31,8 +32,35 @@ TermColour shown_colour(const TermPalette& palette, uint8 entry)
 			return {TermColour::kIndexed, value};
 		case ColorDepth::k8:
 			return {TermColour::kAnsi, value};
+		case ColorDepth::kNone:
+			return {TermColour::kDefault,
+				value != 0 ? TermColour::kOwnForeground : TermColour::kOwnBackground};
 	}
 	return {};
+}
+
+int32 count_colour_settings(const std::string& bytes)
+{
+	int32 count = 0;
+	for (size_t start = bytes.find("\x1b["); start != std::string::npos;
+			start = bytes.find("\x1b[", start + 2)) {
+		size_t end = start + 2;
+		while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9')
+				|| bytes[end] == ';'))
+			end++;
+		if (end >= bytes.size() || bytes[end] != 'm')
+			continue;
+		bool colour = false;
+		size_t at = start + 2;
+		while (at < end) {
+			const uint32 n = (uint32)strtoul(bytes.c_str() + at, NULL, 10);
+			colour = colour || (n >= 30 && n <= 49) || (n >= 90 && n <= 107);
+			const size_t semicolon = bytes.find(';', at);
+			at = semicolon == std::string::npos || semicolon > end ? end : semicolon + 1;
+		}
+		count += colour;
+	}
+	return count;
 }
 
 ScreenEmulator::ScreenEmulator(int32 columns, int32 rows)
@@ -143,12 +171,15 @@ bool ScreenEmulator::Control(const std::string& parameters, char final, std::str
 		case 'm':
 			for (size_t i = 0; i < numbers.size(); i++) {
 				const uint32 n = numbers[i];
+				const TermColour ownForeground{TermColour::kDefault, TermColour::kOwnForeground};
+				const TermColour ownBackground{TermColour::kDefault, TermColour::kOwnBackground};
 				if (n == 0) {
-					fForeground = fBackground = TermColour();
+					fForeground = ownForeground;
+					fBackground = ownBackground;
 				} else if (n == 39) {
-					fForeground = TermColour();
+					fForeground = ownForeground;
 				} else if (n == 49) {
-					fBackground = TermColour();
+					fBackground = ownBackground;
 				} else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
 					fForeground = {TermColour::kAnsi, n >= 90 ? n - 82 : n - 30};
 				} else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
@@ -190,7 +221,7 @@ bool ScreenEmulator::Halves(int32 column, int32 row, TermColour* top, TermColour
 	} else if (cell.glyph == "\xE2\x96\x84" || cell.glyph == ",") {
 		*top = bg;
 		*bottom = fg;
-	} else if (cell.glyph == "\xE2\x96\x88") {
+	} else if (cell.glyph == "\xE2\x96\x88" || cell.glyph == "#") {
 		*top = *bottom = fg;
 	} else {
 		return false;

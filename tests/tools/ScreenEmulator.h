@@ -14,20 +14,28 @@
 struct TermColour {
 	enum Kind { kDefault, kAnsi, kIndexed, kRgb };
 	Kind kind = kDefault;
-	uint32 value = 0;	// 0..15, 0..255, or 0xRRGGBB
+	// 0..15, 0..255, or 0xRRGGBB; for the terminal's own colours kOwnBackground or
+	// kOwnForeground.
+	uint32 value = 0;
+	static constexpr uint32 kOwnBackground = 0;
+	static constexpr uint32 kOwnForeground = 1;
 
 	bool operator==(const TermColour&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const TermColour& colour);
 
 class TermPalette;
-// The colour a terminal should show for a palette entry, by the palette's depth.
+// The colour a terminal should show for a palette entry, by the palette's depth; without
+// colour, its own foreground for ink and its own background for the rest.
 TermColour shown_colour(const TermPalette& palette, uint8 entry);
+
+// How many select-graphic-rendition sequences in the bytes set a colour (a reset does not).
+int32 count_colour_settings(const std::string& bytes);
 
 struct ScreenCell {
 	std::string glyph = " ";
-	TermColour foreground;
-	TermColour background;
+	TermColour foreground{TermColour::kDefault, TermColour::kOwnForeground};
+	TermColour background{TermColour::kDefault, TermColour::kOwnBackground};
 };
 
 class ScreenEmulator {
@@ -47,8 +55,8 @@ public:
 	}
 
 	// The colours of a cell's top and bottom half, from its character: a space, the
-	// half and full blocks, or the ASCII marks '"' (above) and ',' (below). False for any
-	// other character.
+	// half and full blocks, or the ASCII marks '"' (above), ',' (below) and '#' (both).
+	// False for any other character.
 	bool Halves(int32 column, int32 row, TermColour* top, TermColour* bottom) const;
 
 private:
@@ -61,8 +69,8 @@ private:
 	int32 fColumn = 0;
 	int32 fRow = 0;
 	bool fWrapPending = false;
-	TermColour fForeground;
-	TermColour fBackground;
+	TermColour fForeground{TermColour::kDefault, TermColour::kOwnForeground};
+	TermColour fBackground{TermColour::kDefault, TermColour::kOwnBackground};
 };
 
 #endif

@@ -33,9 +33,13 @@ void expect_shows(const ScreenEmulator& screen, const CellGrid& grid,
 			const Cell& cell = grid.At(column, row);
 			if (cell.text != 0) {
 				const ScreenCell& shown = screen.At(column, row);
+				// Without colour, text is in the terminal's own.
+				const bool colour = palette.Depth() != ColorDepth::kNone;
 				wrong += shown.glyph != std::string(1, cell.text)
-					|| shown.foreground != shown_colour(palette, cell.top)
-					|| shown.background != shown_colour(palette, cell.bottom);
+					|| shown.foreground != (colour ? shown_colour(palette, cell.top)
+						: TermColour{TermColour::kDefault, TermColour::kOwnForeground})
+					|| shown.background != (colour ? shown_colour(palette, cell.bottom)
+						: TermColour{TermColour::kDefault, TermColour::kOwnBackground});
 				continue;
 			}
 			TermColour top, bottom;
@@ -83,7 +87,7 @@ TEST(ScreenWriterTest, OnlyChangedCellsAreWrittenWithTheShortestMoves)
 		const char* bytes;
 	} steps[] = {
 		// White is 231 and black 16 in the xterm cube. A solid cell is a space on its
-		// colour, or a full block on any, whichever needs fewer colour changes.
+		// colour.
 		{"one cell", {{2, 1}}, "\x1b[2;3H\x1b[48;5;231m "},
 		{"the same cell again", {{2, 1}}, ""},
 		{"back to black, and the next row's start", {{0, 2}},
@@ -103,7 +107,9 @@ TEST(ScreenWriterTest, OnlyChangedCellsAreWrittenWithTheShortestMoves)
 	}
 }
 
-TEST(ScreenWriterTest, HalfCellsTakeTheDrawingThatNeedsFewestColourChanges)
+// Never a glyph that fills a whole cell, nor the lower half block: a font's block glyph may
+// stop short of the cell's edge, and the background then shows as a seam.
+TEST(ScreenWriterTest, HalfCellsAreUpperHalfBlocksAndWholeCellsSpaces)
 {
 	const TermPalette palette(ColorDepth::k8, kBlack, kWhite);
 	const struct Case {
@@ -113,12 +119,12 @@ TEST(ScreenWriterTest, HalfCellsTakeTheDrawingThatNeedsFewestColourChanges)
 		Cell second;
 		const char* bytes;
 	} cases[] = {
-		{"upper, then lower half in the same colours", {ColorDepth::k8, true},
+		{"ink above, then ink below: both upper halves", {ColorDepth::k8, true},
 			{kWhite, kBlack, 0}, {kBlack, kWhite, 0},
-			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\xE2\x96\x84"},
-		{"a full cell after an upper half keeps the colours", {ColorDepth::k8, true},
+			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\x1b[30;47m\xE2\x96\x80"},
+		{"a cell of ink after an upper half: a space on the ink", {ColorDepth::k8, true},
 			{kWhite, kBlack, 0}, {kWhite, kWhite, 0},
-			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\xE2\x96\x88"},
+			"\x1b[1;1H\x1b[37;40m\xE2\x96\x80\x1b[47m "},
 		{"ASCII marks ink above and below on the background", {ColorDepth::k8, false},
 			{kWhite, kBlack, 0}, {kBlack, kWhite, 0},
 			"\x1b[1;1H\x1b[37;40m\",", },
@@ -187,7 +193,8 @@ TEST(ScreenWriterTest, RandomFramesPlayedIntoATerminalShowEachFrame)
 	const uint8 entries[] = {kBlack, kWhite, kRed, index_for_color(127, 127, 127),
 		index_for_color(0, 0, 255)};
 	for (TermCaps caps : {TermCaps{ColorDepth::kTrueColor, true}, TermCaps{ColorDepth::k256,
-			true}, TermCaps{ColorDepth::k8, true}, TermCaps{ColorDepth::k8, false}}) {
+			true}, TermCaps{ColorDepth::k8, true}, TermCaps{ColorDepth::k8, false},
+			TermCaps{ColorDepth::kNone, true}, TermCaps{ColorDepth::kNone, false}}) {
 		const TermPalette palette(caps.depth, kBlack, kWhite);
 		ScreenWriter writer(caps);
 		ScreenEmulator screen(23, 7);
@@ -207,6 +214,9 @@ TEST(ScreenWriterTest, RandomFramesPlayedIntoATerminalShowEachFrame)
 			writer.Update(grid, palette, &out);
 			ASSERT_TRUE(screen.Feed(out, &error)) << error;
 			expect_shows(screen, grid, palette, "frame " + std::to_string(frame));
+			if (caps.depth == ColorDepth::kNone) {
+				ASSERT_EQ(out.find('m'), std::string::npos) << "a colour was set";
+			}
 		}
 	}
 }
@@ -220,5 +230,34 @@ TEST(ScreenWriterTest, LinesStandAloneForAFileOrAPipe)
 	std::string out;
 	writer.WriteLines(grid, palette, &out);
 	// Each line sets its colours afresh, so that any one line shows right on its own.
-	EXPECT_EQ(out, "\x1b[40m  \x1b[0m\n\x1b[40m \x1b[37m\xE2\x96\x84\x1b[0m\n");
+	EXPECT_EQ(out, "\x1b[40m  \x1b[0m\n\x1b[40m \x1b[30;47m\xE2\x96\x80\x1b[0m\n");
+}
+
+TEST(ScreenWriterTest, WithoutColourInkIsBlocksInTheTerminalsOwnColours)
+{
+	// The background, and three other entries that are all ink alike.
+	const TermPalette palette(ColorDepth::kNone, kBlack, kWhite);
+	CellGrid grid = grid_of(5, 1, kBlack);
+	grid.At(1, 0).top = kWhite;
+	grid.At(2, 0).bottom = kRed;
+	grid.At(3, 0) = Cell{kWhite, index_for_color(127, 127, 127), 0};
+	grid.At(4, 0) = Cell{kWhite, kBlack, 'k'};
+	const struct Case {
+		bool utf8;
+		const char* update;
+		const char* lines;
+	} cases[] = {
+		{true, "\x1b[1;1H \xE2\x96\x80\xE2\x96\x84\xE2\x96\x88k",
+			" \xE2\x96\x80\xE2\x96\x84\xE2\x96\x88k\n"},
+		{false, "\x1b[1;1H \",#k", " \",#k\n"},
+	};
+	for (const Case& c : cases) {
+		ScreenWriter writer(TermCaps{ColorDepth::kNone, c.utf8});
+		std::string out;
+		writer.Update(grid, palette, &out);
+		EXPECT_EQ(out, c.update);
+		out.clear();
+		writer.WriteLines(grid, palette, &out);
+		EXPECT_EQ(out, c.lines);
+	}
 }

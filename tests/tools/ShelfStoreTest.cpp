@@ -232,3 +232,147 @@ TEST_F(ShelfStoreTest, KeepsTheWindowsFrameAndRefusesOneNoWindowCanTake)
 	std::ofstream(fRoot / "window", std::ios::trunc) << "garbage";
 	EXPECT_NE(B_OK, store.ReadWindowFrame(&frame));
 }
+
+namespace {
+
+std::string file_bytes(const fs::path& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void put_bytes(const fs::path& path, const std::string& bytes)
+{
+	std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string flattened(const BMessage& message)
+{
+	std::string bytes(message.FlattenedSize(), '\0');
+	EXPECT_EQ(B_OK, message.Flatten(bytes.data(), bytes.size()));
+	return bytes;
+}
+
+}  // namespace
+
+// At quit a replicant's file is written again only when the replicant changed since this
+// shelf wrote it, or when the file holds no archive any more: whatever another program put
+// there meanwhile stays otherwise, and with no other writer the file is as it always was.
+TEST_F(ShelfStoreTest, AtQuitAReplicantsFileChangesOnlyWhenTheReplicantDid)
+{
+	enum class Other { kNothing, kAnotherArchive, kRemoved, kDamaged };
+	const struct {
+		const char* name;
+		Other other;
+		bool changed;
+		const char* expected;	// the name in the file afterwards
+	} cases[] = {
+		{"nothing else wrote", Other::kNothing, false, "clock"},
+		{"another program's archive stays", Other::kAnotherArchive, false, "theirs"},
+		{"a changed replicant wins", Other::kAnotherArchive, true, "clock, changed"},
+		{"a removed file comes back", Other::kRemoved, false, "clock"},
+		{"a damaged file is mended", Other::kDamaged, false, "clock"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::remove_all(fRoot);
+		fs::create_directory(fRoot);
+		ShelfStore store(fRoot.string());
+		std::string path;
+		ASSERT_EQ(B_OK, store.Write(archive_named("clock"), &path));
+		const std::string written = file_bytes(path);
+		switch (c.other) {
+			case Other::kNothing:
+				break;
+			case Other::kAnotherArchive:
+				put_bytes(path, flattened(archive_named("theirs")));
+				break;
+			case Other::kRemoved:
+				fs::remove(path);
+				break;
+			case Other::kDamaged:
+				put_bytes(path, "garbage");
+				break;
+		}
+		std::string atQuit = path;
+		EXPECT_EQ(B_OK, store.WriteAtQuit(archive_named(c.changed ? "clock, changed" : "clock"),
+			&atQuit));
+		EXPECT_EQ(atQuit, path);
+		std::vector<char> bytes;
+		std::string why;
+		ASSERT_EQ(B_OK, store.Read(path, &bytes, &why)) << why;
+		EXPECT_EQ(name_in(bytes), c.expected);
+		if (c.other == Other::kNothing) {
+			EXPECT_EQ(file_bytes(path), written);
+		}
+	}
+}
+
+// At quit the window's frame goes into the file as it is by then: another program's frame
+// stays unless the window's changed since the start, the file's other values stay, and with
+// no other writer the file holds what it always held.
+TEST_F(ShelfStoreTest, AtQuitTheWindowsFrameKeepsWhatAnotherProgramStored)
+{
+	const BRect loaded(100, 100, 579, 399);
+	const BRect moved(300, 200, 779, 499);
+	const BRect theirs(10, 20, 489, 319);
+	enum class File { kAsWritten, kTheirs, kTheirsWithMore, kUnusableFrame, kGarbage, kNone };
+	const struct {
+		const char* name;
+		File file;
+		BRect now;
+		BRect expected;
+		bool keepsMore;
+	} cases[] = {
+		{"nothing else wrote", File::kAsWritten, loaded, loaded, false},
+		{"nothing else wrote, moved", File::kAsWritten, moved, moved, false},
+		{"another program's frame stays", File::kTheirs, loaded, theirs, false},
+		{"a moved window wins", File::kTheirs, moved, moved, false},
+		{"another program's other values stay", File::kTheirsWithMore, loaded, theirs, true},
+		{"the same when the window moved", File::kTheirsWithMore, moved, moved, true},
+		{"a frame no window can take", File::kUnusableFrame, loaded, loaded, true},
+		{"no window's message", File::kGarbage, loaded, loaded, false},
+		{"no file", File::kNone, loaded, loaded, false},
+	};
+	const fs::path reference = fRoot / "reference";
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::remove_all(reference);
+		fs::create_directories(reference);
+		ShelfStore store(fRoot.string());
+		ASSERT_EQ(B_OK, store.WriteWindowFrame(loaded));
+		BMessage message('shlf');
+		switch (c.file) {
+			case File::kAsWritten:
+				break;
+			case File::kTheirs:
+			case File::kTheirsWithMore:
+			case File::kUnusableFrame:
+				message.AddRect("frame", c.file == File::kUnusableFrame
+					? BRect(0, 0, 1e9, 100) : theirs);
+				if (c.file != File::kTheirs)
+					message.AddString("more", "kept");
+				put_bytes(fRoot / "window", flattened(message));
+				break;
+			case File::kGarbage:
+				put_bytes(fRoot / "window", "garbage");
+				break;
+			case File::kNone:
+				fs::remove(fRoot / "window");
+				break;
+		}
+		ASSERT_EQ(B_OK, store.WriteWindowFrameAtQuit(loaded, c.now));
+		BRect frame;
+		ASSERT_EQ(B_OK, store.ReadWindowFrame(&frame));
+		EXPECT_EQ(frame, c.expected);
+		BMessage read;
+		std::string bytes = file_bytes(fRoot / "window");
+		ASSERT_EQ(B_OK, read.Unflatten(bytes.data(), bytes.size()));
+		EXPECT_EQ(read.FindString("more") != nullptr, c.keepsMore);
+		if (!c.keepsMore) {
+			// What writing the frame alone leaves, as the quit always did.
+			ASSERT_EQ(B_OK, ShelfStore(reference.string()).WriteWindowFrame(c.expected));
+			EXPECT_EQ(bytes, file_bytes(reference / "window"));
+		}
+	}
+}

@@ -4,39 +4,100 @@
 
 #include <ClockFace.h>
 #include <ColorMap.h>
+#include <DigitColor.h>
 #include <NamedColors.h>
 
+#include "CompiledTerminfo.h"
 #include "ScopedVariables.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
-TEST(TermCapsTest, ColourDepthAndCharactersFollowTheEnvironment)
+TEST(TermCapsTest, ColourDepthCharactersAndCursorFollowTheEnvironment)
 {
 	using D = ColorDepth;
+	using A = CursorAddressing;
 	const struct Case {
-		const char* colorTerm;
-		const char* term;
-		const char* codeset;
+		TermEnvironment environment;
 		TermCaps caps;
 	} cases[] = {
-		{"truecolor", "xterm-256color", "UTF-8", {D::kTrueColor, true}},
-		{"24bit", "xterm", "UTF-8", {D::kTrueColor, true}},
-		{"TrueColor", "screen", "ANSI_X3.4-1968", {D::kTrueColor, false}},
-		{"", "xterm-256color", "UTF-8", {D::k256, true}},
-		{NULL, "tmux-256color", "ANSI_X3.4-1968", {D::k256, false}},
-		{"yes", "screen-256color", "utf8", {D::k256, true}},
-		{NULL, "linux", "UTF-8", {D::k8, true}},
-		{NULL, "linux", "ANSI_X3.4-1968", {D::k8, false}},
-		{NULL, "xterm", "ISO-8859-1", {D::k8, false}},
-		{NULL, NULL, NULL, {D::k8, false}},
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes}, {D::kTrueColor, true, true}},
+		{{"24bit", "xterm", "UTF-8", A::kYes}, {D::kTrueColor, true, true}},
+		{{"TrueColor", "screen", "ANSI_X3.4-1968", A::kYes}, {D::kTrueColor, false, true}},
+		{{"", "xterm-256color", "UTF-8", A::kYes}, {D::k256, true, true}},
+		{{NULL, "tmux-256color", "ANSI_X3.4-1968", A::kYes}, {D::k256, false, true}},
+		{{"yes", "screen-256color", "utf8", A::kYes}, {D::k256, true, true}},
+		{{NULL, "linux", "UTF-8", A::kYes}, {D::k8, true, true}},
+		{{NULL, "linux", "ANSI_X3.4-1968", A::kYes}, {D::k8, false, true}},
+		{{NULL, "xterm", "ISO-8859-1", A::kYes}, {D::k8, false, true}},
+		// A terminal whose entry this machine lacks is believed.
+		{{"truecolor", "xterm-kitty", "UTF-8", A::kNoEntry}, {D::kTrueColor, true, true}},
+		// No cursor, and no colour: TERM unset, empty or dumb, or an entry without cursor
+		// addressing.
+		{{NULL, NULL, NULL, A::kNoEntry}, {D::kNone, false, false}},
+		{{NULL, "", "UTF-8", A::kNoEntry}, {D::kNone, true, false}},
+		{{"truecolor", "dumb", "UTF-8", A::kNo}, {D::kNone, true, false}},
+		{{NULL, "dumb", "UTF-8", A::kNoEntry}, {D::kNone, true, false}},
+		{{NULL, "glass-tty", "UTF-8", A::kNo}, {D::kNone, true, false}},
+		// NO_COLOR with any value but the empty one.
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes, "1"}, {D::kNone, true, true}},
+		{{NULL, "linux", "ANSI_X3.4-1968", A::kYes, "0"}, {D::kNone, false, true}},
+		{{NULL, "xterm-256color", "UTF-8", A::kYes, "no"}, {D::kNone, true, true}},
+		{{"truecolor", "xterm-256color", "UTF-8", A::kYes, ""}, {D::kTrueColor, true, true}},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(caps_from(c.colorTerm, c.term, c.codeset), c.caps)
-			<< (c.colorTerm ? c.colorTerm : "-") << " " << (c.term ? c.term : "-") << " "
-			<< (c.codeset ? c.codeset : "-");
+		const TermEnvironment& e = c.environment;
+		EXPECT_EQ(caps_from(e), c.caps) << (e.colorTerm ? e.colorTerm : "-") << " "
+			<< (e.term ? e.term : "-") << " " << (e.codeset ? e.codeset : "-") << " "
+			<< (int)e.addressing << " " << (e.noColor ? e.noColor : "-");
 	}
+	// From the environment too.
+	ScopedVariables variables({{"COLORTERM", "truecolor"}, {"TERM", "xterm-256color"}});
+	for (auto [noColor, depth] : {std::pair{"1", D::kNone}, {"", D::kTrueColor},
+			{(const char*)NULL, D::kTrueColor}}) {
+		ScopedVariables variable("NO_COLOR", noColor);
+		EXPECT_EQ(detect_caps().depth, depth) << (noColor ? noColor : "unset");
+	}
+	setlocale(LC_CTYPE, "C");
+}
+
+// Read from the machine's terminfo and from entries compiled for the test.
+TEST(TermCapsTest, CursorAddressingComesFromTheTerminfoEntry)
+{
+	std::string directory = ::testing::TempDir() + "terminfo-XXXXXX";
+	ASSERT_NE(mkdtemp(directory.data()), nullptr);
+	ASSERT_TRUE(compile_test_terminfo(directory));
+	ScopedVariables terminfo("TERMINFO", directory.c_str());
+	const struct Case {
+		const char* term;
+		CursorAddressing addressing;
+	} cases[] = {
+		{"xterm", CursorAddressing::kYes},
+		{"xterm-256color", CursorAddressing::kYes},
+		{"linux", CursorAddressing::kYes},
+		{"screen", CursorAddressing::kYes},
+		{"tmux-256color", CursorAddressing::kYes},
+		{"vt100", CursorAddressing::kYes},
+		{"dumb", CursorAddressing::kNo},
+		{kCursorTerminal, CursorAddressing::kYes},
+		{kNoCursorTerminal, CursorAddressing::kNo},
+		{"morphodrome-test-no-such-terminal", CursorAddressing::kNoEntry},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(cursor_addressing(c.term), c.addressing) << c.term;
+
+	// detect_caps reads the same: the entry without cup leaves the cursor where it is.
+	for (const Case& c : cases) {
+		ScopedVariables term("TERM", c.term);
+		EXPECT_EQ(detect_caps().cursor, c.addressing != CursorAddressing::kNo
+			&& std::string(c.term) != "dumb") << c.term;
+	}
+	std::string command = "rm -rf '" + directory + "'";
+	ASSERT_EQ(system(command.c_str()), 0);
 }
 
 TEST(TermCapsTest, TheLocaleIsTakenFromLcAllThenLcCtypeThenLang)
@@ -69,6 +130,7 @@ TEST(TermPaletteTest, EachDepthGivesItsOwnKindOfColour)
 	const TermPalette trueColor(ColorDepth::kTrueColor, black, white);
 	const TermPalette xterm(ColorDepth::k256, black, white);
 	const TermPalette ansi(ColorDepth::k8, black, white);
+	const TermPalette none(ColorDepth::kNone, black, white);
 	for (int32 i = 0; i < 256; i++) {
 		const rgb_color& c = list[i];
 		EXPECT_EQ(trueColor.Color(i), ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue);
@@ -76,7 +138,10 @@ TEST(TermPaletteTest, EachDepthGivesItsOwnKindOfColour)
 		EXPECT_GE(xterm.Color(i), 16u);
 		EXPECT_LE(xterm.Color(i), 255u);
 		EXPECT_LE(ansi.Color(i), 7u);
+		// Without colour everything but the background is ink.
+		EXPECT_EQ(none.Color(i), i == black ? 0u : 1u) << i;
 	}
+	EXPECT_EQ(none.Background(), 0u);
 	const struct Case {
 		rgb_color colour;
 		uint32 xterm, ansi;
@@ -100,16 +165,12 @@ TEST(TermPaletteTest, InEightColoursTheDigitsNeverTakeTheBackgroundsColour)
 	auto palette_for = [](const char* name, uint8* background, uint8* digit) {
 		const rgb_color c = ClockFace::BeRgbColorFromName(name);
 		*background = index_for_color(c.red, c.green, c.blue);
-		*digit = system_colors()->inversion_map[*background];
+		*digit = digit_index_for(*background);
 		return TermPalette(ColorDepth::k8, *background, *digit);
 	};
 	uint8 background, digit;
 	for (int32 i = 0; i < gNamedColorCount; i++) {
 		const TermPalette palette = palette_for(gNamedColors[i].name, &background, &digit);
-		// A few mid greys are their own inverse: the desktop clock shows nothing of their
-		// digits either, and the face holds no ink to show.
-		if (digit == background)
-			continue;
 		EXPECT_NE(palette.Color(digit), palette.Color(background)) << gNamedColors[i].name;
 		EXPECT_EQ(palette.Background(), palette.Color(background));
 	}
@@ -118,7 +179,7 @@ TEST(TermPaletteTest, InEightColoursTheDigitsNeverTakeTheBackgroundsColour)
 	EXPECT_EQ(palette.Color(background), 5u);
 	EXPECT_EQ(palette.Color(digit), 6u);
 	// A mid grey's inverse is a mid grey, both nearest to light grey: the digits go black.
-	palette = palette_for("Gray55", &background, &digit);
+	palette = palette_for("Gray40", &background, &digit);
 	EXPECT_EQ(palette.Color(background), 7u);
 	EXPECT_EQ(palette.Color(digit), 0u);
 }

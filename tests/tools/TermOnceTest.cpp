@@ -62,6 +62,38 @@ TEST_F(TermOnceTest, OnceWritesTheFirstFrameOfTheSecondAsLines)
 	EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 30);
 }
 
+// Where there is no colour, or no cursor to move, the frame is plain text: the blocks in
+// UTF-8, or ASCII marks, and not one escape.
+TEST_F(TermOnceTest, WithoutColourOrCursorTheFrameIsPlainText)
+{
+	const struct Case {
+		const char* environment;
+		bool utf8;
+	} cases[] = {
+		{"TERM=dumb LC_ALL=C.UTF-8", true},
+		{"TERM=dumb COLORTERM=truecolor LC_ALL=C", false},
+		{"LC_ALL=C.UTF-8 env -u TERM", true},
+		{"NO_COLOR=1 COLORTERM=truecolor TERM=xterm-256color LC_ALL=C.UTF-8", true},
+		{"NO_COLOR=yes TERM=linux LC_ALL=C", false},
+	};
+	ShowSecond(kSecond);
+	const auto expected = expected_halves(FaceFrame{"", "11:59:59", "12:00:00", 0.0f}, 100,
+		30, ColorDepth::kNone);
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.environment);
+		const Run run = RunProgram(c.environment, "--once --size 100x30", false);
+		ASSERT_EQ(run.status, 0);
+		EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+		EXPECT_EQ(run.output.find("\xE2\x96") != std::string::npos, c.utf8);
+		ScreenEmulator screen(100, 30);
+		std::string error;
+		ASSERT_TRUE(screen.Feed(run.output, &error)) << error;
+		std::string note;
+		EXPECT_EQ(count_mismatches(screen, expected, &note), 0) << note;
+		EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 30);
+	}
+}
+
 TEST_F(TermOnceTest, TheFramesSizeComesFromSizeThenTheEnvironment)
 {
 	const struct Case {

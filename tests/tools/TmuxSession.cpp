@@ -124,6 +124,11 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) const
 	Run(arguments);
 }
 
+void TmuxSession::Record(const std::string& path) const
+{
+	Run("pipe-pane -O -t clock " + shell_quote("cat >> " + shell_quote(path)));
+}
+
 std::string TmuxSession::Format(const std::string& format) const
 {
 	std::string value = Run("display-message -p -t clock " + shell_quote(format));

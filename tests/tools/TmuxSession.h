@@ -28,6 +28,8 @@ public:
 	std::string History() const;
 	// Each argument is one send-keys key: a character string, or a name such as Escape.
 	void SendKeys(const std::vector<std::string>& keys) const;
+	// From now on, appends every byte the pane's programs write to the file.
+	void Record(const std::string& path) const;
 	// A tmux format, such as #{alternate_on}, expanded for the pane.
 	std::string Format(const std::string& format) const;
 	void Resize(int32 columns, int32 rows) const;

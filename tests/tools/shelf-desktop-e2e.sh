@@ -99,7 +99,6 @@ set_strut "0, 0, 80, 0" "0,80,1280,944"
 wait_for 20 covers_work_area || fail "the desktop stayed at $(geometry_of "$desktop"), not the work area $(work_area)"
 
 # SIGTERM ends it as its close box would.
-exited() { ! kill -0 "$1" 2>/dev/null; }
 kill -TERM "$shelf"
 wait_for 20 exited "$shelf" || fail "the desktop did not end on SIGTERM"
 wait "$shelf"

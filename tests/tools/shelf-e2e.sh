@@ -48,19 +48,6 @@ has_window() { [ -n "$(origin_of "$1")" ]; }
 size_is() { [ "$(size_of "$1")" = "$2" ]; }
 origin_is() { [ "$(origin_of "$1")" = "$2" ]; }
 shelf_window() { xdotool search --name "^Shelf: " 2>/dev/null | head -n 1; }
-checksum() { import -window root -crop "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
-changes() { local first; first=$(checksum "$1"); wait_for 15 test_differs "$1" "$first"; }
-test_differs() { [ "$(checksum "$1")" != "$2" ]; }
-clockers() { cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^Clocker$'; }
-has_clockers() { [ "$(clockers "$1")" -eq "$2" ]; }
-exited() { ! kill -0 "$1" 2>/dev/null; }
-# ended_well PID WHAT: the process has ended with status 0 (no leak in sanitizer builds).
-ended_well() {
-  wait_for 20 exited "$1" || fail "$2 did not end"
-  wait "$1"
-  local status=$?
-  [ "$status" -eq 0 ] || fail "$2 ended with status $status"
-}
 # Menus are windows the window manager leaves alone; an About box is one it manages.
 visible_windows() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 more_windows() { [ "$(visible_windows "$1")" -gt "$2" ]; }
@@ -72,60 +59,6 @@ start_shelf() {
   shelf=$!
   log=$tmp/shelf$1.log
   pids+=("$shelf")
-}
-
-# reach X Y: moves the dragging pointer to X,Y until the shelf reports the drag there; each
-# second without that, a move a pixel away and back. A drag source sends a new position only
-# once the shelf has answered the one before, and drops moves made while it waits; so once
-# the shelf reports X,Y, the source has also had the shelf's yes to an earlier position.
-reach() {
-  reach_x=$1 reach_y=$2
-  reach_seen=$(count_in "$log" "drag: over $reach_x,$reach_y$")
-  next_nudge=$(( $(now_ms) + 1000 ))
-  xdotool mousemove "$reach_x" "$reach_y"
-  wait_for 20 reached_or_nudged
-}
-reached_or_nudged() {
-  at_least "$log" "drag: over $reach_x,$reach_y$" $((reach_seen + 1)) && return 0
-  if [ "$(now_ms)" -ge "$next_nudge" ]; then
-    xdotool mousemove $((reach_x + 1)) "$reach_y"
-    xdotool mousemove "$reach_x" "$reach_y"
-    next_nudge=$(( $(now_ms) + 1000 ))
-  fi
-  return 1
-}
-
-# drag SOURCE_LOG FROM_X FROM_Y TO_X TO_Y N: the Nth drag, made in the program that writes
-# SOURCE_LOG, from a dragger to a point of the shelf, released once the shelf has seen the
-# drag there: released earlier, the drop would be cancelled or land short.
-drag() {
-  local source=$1 fx=$2 fy=$3 tx=$4 ty=$5 n=$6
-  xdotool mousemove "$fx" "$fy"
-  xdotool mousedown 1
-  wait_for 10 at_least "$source" "drag: armed" "$n" || fail "the press on the dragger started no drag"
-  xdotool mousemove $((fx + 20)) $((fy + 20))
-  wait_for 10 at_least "$source" "drag: started" "$n" || fail "the drag did not start"
-  xdotool mousemove $((tx - 40)) $((ty - 20))
-  reach $((tx - 5)) $((ty - 5)) || fail "the shelf did not see the drag come near $tx,$ty"
-  reach "$tx" "$ty" || fail "the shelf did not see the drag reach $tx,$ty"
-  xdotool mouseup 1
-  wait_for 20 at_least "$source" "drag: dropped" "$n" || fail "the drop to $tx,$ty was not taken"
-}
-
-# menu X Y ITEM COUNT: a secondary click on the dragger at X,Y, then a click on the ITEMth of
-# the COUNT entries of the menu that opens. Clicked, not keyed: keys sent before the menu
-# has the keyboard would go elsewhere.
-shown_windows() { xdotool search --onlyvisible --pid "$shelf" 2>/dev/null | sort; }
-menu() {
-  local before; before=$(shown_windows)
-  xdotool mousemove --sync "$1" "$2" click 3
-  new_window() { comm -13 <(echo "$before") <(shown_windows) | head -n 1; }
-  has_new_window() { [ -n "$(new_window)" ]; }
-  wait_for 20 has_new_window || fail "no menu opened at $1,$2"
-  local x y w h
-  read -r x y w h <<<"$(xwininfo -id "$(new_window)" | awk '/Absolute upper-left X/ {x=$4}
-    /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h * (2 * $3 - 1) / (2 * $4))) click 1
 }
 
 # The clock, and the empty shelf.
@@ -185,6 +118,8 @@ wait_for 20 size_is "Shelf: 1 replicant" "620 410" || fail "the shelf did not gr
 # Closed and started again without a place, it comes back as it was.
 wmctrl -i -c "$window"
 ended_well "$shelf" "the shelf closed after a removal"
+store=$tmp/home/.config/morphodrome-shelf
+cp "$store/window" "$tmp/first-window"
 start_shelf 2
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf did not rebuild the moved replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
@@ -247,4 +182,16 @@ wait_for 20 at_least "$log" "replicant-0001 at 779,659$" 1 || fail "the restarte
 start_shelf 6
 wait_for 20 at_least "$log" "replicant-0001 at 179,219$" 1 || fail "the restarted shelf lost its replicant"
 wait_for 20 last_count_is "$log" "1 replicant" || fail "the restarted shelf does not count one replicant"
+
+# Another program writes the shelf's files while it runs: an earlier frame, and another
+# archive over its replicant. Neither the window nor the replicant changed since the start,
+# so the quit keeps both.
+wait_for 20 has_window "Shelf: 1 replicant" || fail "the last shelf's window did not appear"
+cp "$tmp/first-window" "$store/window"
+cp "$tmp/home/.config/morphodrome-desktop/replicant-0001" "$store/replicant-0001"
+kill -TERM "$shelf"
+ended_well "$shelf" "the last shelf on SIGTERM"
+cmp -s "$tmp/first-window" "$store/window" || fail "the shelf's quit wrote over another program's frame"
+cmp -s "$tmp/home/.config/morphodrome-desktop/replicant-0001" "$store/replicant-0001" \
+  || fail "the shelf's quit wrote over another program's archive"
 echo "PASS"

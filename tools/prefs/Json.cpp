@@ -334,6 +334,8 @@ private:
 
 }	// namespace
 
+JsonValue::JsonValue() = default;
+
 const JsonValue*
 JsonValue::Member(const std::string& name) const
 {

@@ -11,6 +11,10 @@
 struct JsonValue {
 	enum Kind { kNull, kBoolean, kNumber, kString, kArray, kObject };
 
+	// Declared here, defined where JsonValue is complete: clang cannot otherwise
+	// instantiate the members' pair while it defines the implicit constructor.
+	JsonValue();
+
 	Kind kind = kNull;
 	bool boolean = false;
 	// A number's text as written, or a string's characters (UTF-8).

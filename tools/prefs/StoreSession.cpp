@@ -1,5 +1,7 @@
 #include "StoreSession.h"
 
+#include <ChangeInTransaction.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -130,20 +132,8 @@ StoreSession::ReadValues(StoredValues* values)
 status_t
 StoreSession::Change(const std::function<status_t(PrefSet*)>& change)
 {
-	PrefTransaction* transaction = NULL;
-	status_t status = PREFBeginTransaction(fSet, &transaction);
-	if (status != B_OK)
-		return status;
-	// Fewer than four bytes: nothing saved yet, which the load found too.
-	status = PREFReloadSet(fSet);
-	if (status == B_ERROR)
-		status = B_OK;
-	if (status == B_OK)
-		status = change(fSet);
-	if (status == B_OK)
-		status = PREFSaveSet(fSet);
-	status_t ended = PREFEndTransaction(transaction);
-	return status != B_OK ? status : ended;
+	return change_in_transaction(fSet, ReloadFailure::kGiveUp,
+		[&](PrefSet* set, bool) { return change(set); }).ResultWithEnd();
 }
 
 status_t

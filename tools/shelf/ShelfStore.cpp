@@ -39,6 +39,15 @@ bool parse_name(const char* name, uint32* number)
 	return true;
 }
 
+std::vector<char> flattened(const BMessage& message)
+{
+	ssize_t size = message.FlattenedSize();
+	std::vector<char> bytes(size > 0 ? (size_t)size : 0);
+	if (bytes.empty() || message.Flatten(bytes.data(), size) != B_OK)
+		bytes.clear();
+	return bytes;
+}
+
 bool usable_window_frame(const BRect& frame)
 {
 	const float values[] = {frame.left, frame.top, frame.right, frame.bottom};
@@ -139,8 +148,12 @@ status_t ShelfStore::Write(const BMessage& archive, std::string* path)
 {
 	if (fDirectory.empty())
 		return B_ENTRY_NOT_FOUND;
-	if (!path->empty())
-		return _WriteFile(*path, archive, true);
+	if (!path->empty()) {
+		status_t status = _WriteFile(*path, archive, true);
+		if (status == B_OK)
+			fWritten[*path] = flattened(archive);
+		return status;
+	}
 	// Another shelf may be writing here too: a new file never takes a name in use.
 	for (;;) {
 		char name[32];
@@ -149,10 +162,26 @@ status_t ShelfStore::Write(const BMessage& archive, std::string* path)
 		status_t status = _WriteFile(candidate, archive, false);
 		if (status == B_FILE_EXISTS)
 			continue;
-		if (status == B_OK)
+		if (status == B_OK) {
 			*path = candidate;
+			fWritten[candidate] = flattened(archive);
+		}
 		return status;
 	}
+}
+
+status_t ShelfStore::WriteAtQuit(const BMessage& archive, std::string* path)
+{
+	auto written = fWritten.find(*path);
+	if (written != fWritten.end() && written->second == flattened(archive)) {
+		std::vector<char> bytes;
+		std::string why;
+		BMessage stored;
+		if (Read(*path, &bytes, &why) == B_OK
+			&& UnflattenReplicant(bytes.data(), bytes.size(), &stored, &why) == B_OK)
+			return B_OK;
+	}
+	return Write(archive, path);
 }
 
 status_t ShelfStore::Remove(const std::string& path)
@@ -162,20 +191,27 @@ status_t ShelfStore::Remove(const std::string& path)
 	return B_OK;
 }
 
-status_t ShelfStore::ReadWindowFrame(BRect* frame) const
+status_t ShelfStore::_ReadWindowMessage(BMessage* message) const
 {
 	std::vector<char> bytes;
 	std::string why;
 	status_t status = Read(fDirectory + "/" + kWindowFile, &bytes, &why);
 	if (status != B_OK)
 		return status;
+	status = message->Unflatten(bytes.data(), (ssize_t)bytes.size());
+	if (status != B_OK)
+		return status;
+	return message->what == kWindowMessage ? B_OK : B_BAD_DATA;
+}
+
+status_t ShelfStore::ReadWindowFrame(BRect* frame) const
+{
 	BMessage message;
-	status = message.Unflatten(bytes.data(), (ssize_t)bytes.size());
+	status_t status = _ReadWindowMessage(&message);
 	if (status != B_OK)
 		return status;
 	BRect stored;
-	if (message.what != kWindowMessage || message.FindRect("frame", &stored) != B_OK
-		|| !usable_window_frame(stored))
+	if (message.FindRect("frame", &stored) != B_OK || !usable_window_frame(stored))
 		return B_BAD_DATA;
 	*frame = stored;
 	return B_OK;
@@ -186,6 +222,21 @@ status_t ShelfStore::WriteWindowFrame(BRect frame)
 	if (fDirectory.empty())
 		return B_ENTRY_NOT_FOUND;
 	BMessage message(kWindowMessage);
+	message.AddRect("frame", frame);
+	return _WriteFile(fDirectory + "/" + kWindowFile, message, true);
+}
+
+status_t ShelfStore::WriteWindowFrameAtQuit(BRect loaded, BRect now)
+{
+	BMessage message;
+	if (fDirectory.empty() || _ReadWindowMessage(&message) != B_OK)
+		return WriteWindowFrame(now);
+	BRect stored;
+	BRect frame = now;
+	if (now == loaded && message.FindRect("frame", &stored) == B_OK
+		&& usable_window_frame(stored))
+		frame = stored;
+	message.RemoveName("frame");
 	message.AddRect("frame", frame);
 	return _WriteFile(fDirectory + "/" + kWindowFile, message, true);
 }

@@ -8,6 +8,7 @@
 #include <Rect.h>
 #include <SupportDefs.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,18 +29,30 @@ public:
 	status_t Read(const std::string& path, std::vector<char>* bytes, std::string* why) const;
 	// Writes the archive over path, or as a new file when path is empty (and sets it).
 	status_t Write(const BMessage& archive, std::string* path);
+	// At quit: writes the archive over path only when it differs from what this store last
+	// wrote there, or when the file holds no archive any more; otherwise the file stays as
+	// it is, which another program may have changed meanwhile.
+	status_t WriteAtQuit(const BMessage& archive, std::string* path);
 	// Forgets a stored replicant.
 	status_t Remove(const std::string& path);
 
 	// The window's frame of the last run: B_OK only for a frame a window can take.
 	status_t ReadWindowFrame(BRect* frame) const;
 	status_t WriteWindowFrame(BRect frame);
+	// At quit, into the file as it is by then: the frame now when it differs from loaded
+	// (the frame read at start, or the window's first one without it) or the file holds no
+	// usable frame, the file's otherwise; whatever else the file holds stays. A file that
+	// holds no window's message is written as WriteWindowFrame writes it.
+	status_t WriteWindowFrameAtQuit(BRect loaded, BRect now);
 
 private:
 	status_t _WriteFile(const std::string& path, const BMessage& message, bool replace);
+	status_t _ReadWindowMessage(BMessage* message) const;
 
 	std::string fDirectory;
 	uint32 fNext;
+	// What this store last wrote to each replicant's file.
+	std::map<std::string, std::vector<char>> fWritten;
 };
 
 #endif

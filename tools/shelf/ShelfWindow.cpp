@@ -1,6 +1,7 @@
 #include "ShelfWindow.h"
 
 #include "ReplicantLoader.h"
+#include "ShelfBackground.h"
 #include "ShelfLayout.h"
 
 #include <AppDefs.h>
@@ -19,18 +20,6 @@ namespace {
 // An empty shelf can still be this small; one with replicants no smaller than they need.
 constexpr float kLeastSide = 63;
 constexpr float kMostSide = 32767;
-
-// A plain surface under the replicants.
-class ShelfBackground : public BView {
-public:
-	explicit ShelfBackground(BRect frame)
-		: BView(frame, "shelf", B_FOLLOW_ALL, B_WILL_DRAW)
-	{
-		SetHighColor(216, 216, 216);
-	}
-
-	void Draw(BRect update) override { FillRect(update); }
-};
 
 void report(const std::string& line)
 {
@@ -61,11 +50,12 @@ BDragger* dragger_of(BView* view)
 
 }  // namespace
 
-ShelfWindow::ShelfWindow(BRect frame, ShelfStore store, bool desktop)
+ShelfWindow::ShelfWindow(BRect frame, BRect loaded, ShelfStore store, bool desktop)
 	: BWindow(frame, "Shelf", desktop ? B_DESKTOP_WINDOW : B_TITLED_WINDOW, 0),
 	  fStore(std::move(store)),
+	  fLoadedFrame(loaded),
 	  fDesktop(desktop),
-	  fBackground(new ShelfBackground(Bounds()))
+	  fBackground(desktop ? new DesktopBackground(Bounds()) : new ShelfBackground(Bounds()))
 {
 	AddChild(fBackground);
 	_UpdateSizeLimits();
@@ -116,13 +106,25 @@ void ShelfWindow::MessageReceived(BMessage* message)
 	}
 }
 
+void ShelfWindow::FrameMoved(BPoint)
+{
+	// The desktop shows the part of the wallpaper under it.
+	if (fDesktop) {
+		BMessage moved(B_DESKTOP_BACKGROUND_CHANGED);
+		PostMessage(&moved, fBackground);
+	}
+}
+
 void ShelfWindow::FrameResized(float width, float height)
 {
 	fBackground->ResizeTo(width, height);
 	// The desktop shrinks when a panel takes part of the screen: what would stick out moves
-	// in. A window is never made smaller than its replicants.
+	// in, and the part of the wallpaper under it is another. A window is never made smaller
+	// than its replicants.
 	if (!fDesktop)
 		return;
+	BMessage resized(B_DESKTOP_BACKGROUND_CHANGED);
+	PostMessage(&resized, fBackground);
 	for (Replicant& replicant : fReplicants) {
 		BRect frame = replicant.view->Frame();
 		if (PlaceInside(Bounds(), &frame) && frame != replicant.view->Frame())
@@ -132,11 +134,15 @@ void ShelfWindow::FrameResized(float width, float height)
 
 bool ShelfWindow::QuitRequested()
 {
-	// A replicant's options may have changed since it came; keep what it is now.
-	for (Replicant& replicant : fReplicants)
-		_Store(replicant);
+	// A replicant's options may have changed since it came; keep what it is now. One that
+	// has not changed leaves its file as it is, whoever wrote it since.
+	for (Replicant& replicant : fReplicants) {
+		BMessage archive;
+		if (replicant.view->Archive(&archive, true) == B_OK)
+			fStore.WriteAtQuit(archive, &replicant.file);
+	}
 	if (!fDesktop) {
-		status_t status = fStore.WriteWindowFrame(Frame());
+		status_t status = fStore.WriteWindowFrameAtQuit(fLoadedFrame, Frame());
 		if (status != B_OK)
 			report(WithStatusName("cannot store the window's frame", status));
 	}

@@ -1,7 +1,7 @@
 /* The shelf's window: replicants dropped on it are rebuilt and shown wholly inside it, and
    stored so that the next run shows them again. A replicant's dragger moves it within the
    shelf, and its menu takes it off. The window keeps its own frame between runs, or covers
-   the desktop's work area, following it as it changes. */
+   the desktop's work area, following it as it changes, over the wallpaper. */
 #ifndef SHELF_WINDOW_H
 #define SHELF_WINDOW_H
 
@@ -15,14 +15,17 @@
 class ShelfWindow : public BWindow {
 public:
 	// desktop: the desktop's backdrop (frame only picks the screen; an invalid one is the
-	// main screen); otherwise a window of that frame that the user may resize.
-	ShelfWindow(BRect frame, ShelfStore store, bool desktop);
+	// main screen); otherwise a window of that frame that the user may resize. loaded is
+	// the frame the store held at start (frame when it held none): another program's frame
+	// stored meanwhile stays at quit unless the window's differs from it.
+	ShelfWindow(BRect frame, BRect loaded, ShelfStore store, bool desktop);
 
 	// Rebuilds the stored replicants. Call once, with the window locked.
 	void RestoreReplicants();
 	int32 CountReplicants() const { return (int32)fReplicants.size(); }
 
 	virtual void MessageReceived(BMessage* message);
+	virtual void FrameMoved(BPoint newPosition);
 	virtual void FrameResized(float width, float height);
 	virtual bool QuitRequested();
 
@@ -47,6 +50,7 @@ private:
 	void _ReportPlace(const Replicant& replicant);
 
 	ShelfStore fStore;
+	BRect fLoadedFrame;
 	bool fDesktop;
 	BView* fBackground;
 	std::vector<Replicant> fReplicants;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -65,8 +66,16 @@ int main(int argc, char** argv)
 		i += length - 1;
 	}
 	BApplication::SetToolkitArguments(argc, argv);
-	if (!BApplication::DisplayAvailable()) {
-		fprintf(stderr, "morphodrome-shelf: no display to show the shelf on\n");
+	std::string problem = BApplication::DisplayProblem();
+	if (!problem.empty()) {
+		fprintf(stderr, "morphodrome-shelf: no display to show the shelf on: %s\n",
+			problem.c_str());
+		return 1;
+	}
+	// Only X lets a window be the desktop's backdrop; a compositor keeps that to itself.
+	if (desktop && BApplication::DisplayIsWayland()) {
+		fprintf(stderr, "morphodrome-shelf: the desktop needs an X display (XWayland under "
+			"Wayland)\n");
 		return 1;
 	}
 
@@ -85,6 +94,7 @@ int main(int argc, char** argv)
 	// The desktop takes its screen from the point (the main screen without one); a window
 	// comes back where it was, unless told where.
 	BRect frame;
+	BRect loaded;
 	if (desktop) {
 		if (at)
 			frame = BRect(x, y, x, y);
@@ -93,10 +103,11 @@ int main(int argc, char** argv)
 		BRect stored;
 		if (store.ReadWindowFrame(&stored) == B_OK)
 			frame = stored;
+		loaded = frame;
 		if (at)
 			frame.OffsetTo(x, y);
 	}
-	ShelfWindow* window = new ShelfWindow(frame, std::move(store), desktop);
+	ShelfWindow* window = new ShelfWindow(frame, loaded, std::move(store), desktop);
 	window->RestoreReplicants();
 	window->Show();
 	app.Run();

@@ -6,6 +6,11 @@ const char kUpperHalf[] = "\xE2\x96\x80";	// U+2580
 const char kLowerHalf[] = "\xE2\x96\x84";	// U+2584
 const char kFullBlock[] = "\xE2\x96\x88";	// U+2588
 
+// Without colour, by the ink in the cell: none, above, below, both. With no background
+// colour to fill it, a cell of ink takes the full block.
+const char* const kInkBlocks[4] = {" ", kUpperHalf, kLowerHalf, kFullBlock};
+const char* const kInkMarks[4] = {" ", "\"", ",", "#"};
+
 void append_number(uint32 value, std::string* out)
 {
 	char digits[10];
@@ -18,7 +23,7 @@ void append_number(uint32 value, std::string* out)
 		out->push_back(digits[--count]);
 }
 
-// One way to draw a cell: the characters, and the colours they need (none: any will do).
+// How a cell is drawn: the characters, and the colours they need (none: any will do).
 struct Drawing {
 	const char* glyph;
 	std::optional<uint32> foreground;
@@ -68,7 +73,9 @@ void ScreenWriter::WriteLines(const CellGrid& grid, const TermPalette& palette,
 		fBackground.reset();
 		for (int32 column = 0; column < grid.columns; column++)
 			PutCell(grid.At(column, row), palette, out);
-		out->append("\x1b[0m\n");
+		if (fCaps.depth != ColorDepth::kNone)
+			out->append("\x1b[0m");
+		out->push_back('\n');
 	}
 	fForeground.reset();
 	fBackground.reset();
@@ -99,36 +106,28 @@ void ScreenWriter::PutCell(const Cell& cell, const TermPalette& palette, std::st
 	const uint32 top = palette.Color(cell.top);
 	const uint32 bottom = palette.Color(cell.bottom);
 	char text[2] = {cell.text, 0};
-	Drawing choices[2];
-	int32 count = 1;
-	if (cell.text != 0) {
-		choices[0] = {text, top, bottom};
+	Drawing drawing;
+	if (fCaps.depth == ColorDepth::kNone) {
+		// The terminal's own colours: ink is its foreground, the rest its background.
+		const int32 ink = (top != palette.Background()) + 2 * (bottom != palette.Background());
+		drawing = {cell.text != 0 ? text : fCaps.utf8 ? kInkBlocks[ink] : kInkMarks[ink],
+			std::nullopt, std::nullopt};
+	} else if (cell.text != 0) {
+		drawing = {text, top, bottom};
 	} else if (top == bottom) {
-		choices[0] = {" ", std::nullopt, top};
-		if (fCaps.utf8)
-			choices[count++] = {kFullBlock, top, std::nullopt};
+		// No glyph: a cell's background reaches its edges in every terminal, where a block
+		// from the font (xterm's) may stop a fraction of a pixel short and show a seam.
+		drawing = {" ", std::nullopt, top};
 	} else if (fCaps.utf8) {
-		choices[0] = {kUpperHalf, top, bottom};
-		choices[count++] = {kLowerHalf, bottom, top};
+		// Always the upper half, so that the lower half is background, exact at the cell's
+		// bottom edge.
+		drawing = {kUpperHalf, top, bottom};
 	} else if (top == palette.Background()) {
 		// ASCII: a mark low in the cell for ink below, high in it for ink above.
-		choices[0] = {",", bottom, top};
+		drawing = {",", bottom, top};
 	} else {
-		choices[0] = {"\"", top, bottom};
+		drawing = {"\"", top, bottom};
 	}
-
-	// The drawing that needs the fewest colour changes; the first on a tie.
-	int32 best = 0;
-	int32 bestChanges = 3;
-	for (int32 i = 0; i < count; i++) {
-		const int32 changes = (choices[i].foreground && choices[i].foreground != fForeground)
-			+ (choices[i].background && choices[i].background != fBackground);
-		if (changes < bestChanges) {
-			best = i;
-			bestChanges = changes;
-		}
-	}
-	const Drawing& drawing = choices[best];
 	SetColors(drawing.foreground, drawing.background, out);
 	out->append(drawing.glyph);
 
@@ -177,6 +176,9 @@ void ScreenWriter::AppendColor(bool foreground, uint32 color, std::string* out) 
 		case ColorDepth::k8:
 			out->push_back(foreground ? '3' : '4');
 			append_number(color, out);
+			break;
+		case ColorDepth::kNone:
+			// Never asked for: cells without colour set none.
 			break;
 	}
 }

@@ -1,6 +1,8 @@
 /* Turns cells into the bytes a terminal shows them with. Between frames only the cells that
    changed are written, with as few cursor moves and colour changes as it takes, all into
-   one buffer for one write. */
+   one buffer for one write. A cell of one colour is a space on that colour and two halves
+   are always the upper half block, so that no glyph from the terminal's font fills a whole
+   cell: where such a glyph stops short of the cell's edge it leaves a seam. */
 #ifndef SCREEN_WRITER_H
 #define SCREEN_WRITER_H
 
@@ -24,7 +26,7 @@ public:
 	void Update(const CellGrid& grid, const TermPalette& palette, std::string* out);
 
 	// The whole grid as lines of text for a file or a pipe: no cursor moves, and each line
-	// ends in a colour reset and a newline.
+	// ends in a colour reset (where there is colour) and a newline.
 	void WriteLines(const CellGrid& grid, const TermPalette& palette, std::string* out);
 
 private:

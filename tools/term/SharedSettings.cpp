@@ -1,5 +1,7 @@
 #include "SharedSettings.h"
 
+#include <ChangeInTransaction.h>
+
 #include <cstring>
 
 SharedSettings::SharedSettings()
@@ -36,24 +38,12 @@ status_t SharedSettings::StoreChanges(const ClockOptions& started, const ClockOp
 	if (fSet == NULL)
 		return fStatus;
 
-	// The file stays locked from the reload to the save: no other program's save can
-	// fall between them and be overwritten.
-	PrefTransaction* transaction = NULL;
-	status_t status = PREFBeginTransaction(fSet, &transaction);
-	if (status != B_OK)
+	return change_in_transaction(fSet, ReloadFailure::kGiveUp, [&](PrefSet* set, bool) {
+		status_t status = B_OK;
+		if (colorChanged)
+			status = store_color_name(set, now.colorName);
+		if (status == B_OK && armyTimeChanged)
+			status = store_flag(set, kArmyTimeKey, now.armyTime);
 		return status;
-	status = PREFReloadSet(fSet);
-	// A file of fewer than 4 bytes has never been saved: there is nothing to keep. On any
-	// other failure the values in memory may be stale or gone, and saving them could lose
-	// another program's.
-	if (status == B_ERROR)
-		status = B_OK;
-	if (status == B_OK && colorChanged)
-		status = store_color_name(fSet, now.colorName);
-	if (status == B_OK && armyTimeChanged)
-		status = store_flag(fSet, kArmyTimeKey, now.armyTime);
-	if (status == B_OK)
-		status = PREFSaveSet(fSet);
-	PREFEndTransaction(transaction);
-	return status;
+	}).Result();
 }

@@ -71,6 +71,9 @@ TermPalette::TermPalette(ColorDepth depth, uint8 background, uint8 digit)
 			case ColorDepth::k8:
 				fColors[i] = nearest_ansi(c);
 				break;
+			case ColorDepth::kNone:
+				fColors[i] = i == background ? 0 : 1;
+				break;
 		}
 	}
 	if (depth == ColorDepth::k8 && fColors[digit] == fColors[background]) {

@@ -12,6 +12,7 @@ public:
 	// xterm palette's colour cube and grey ramp (its first 16 follow the user's theme). At 8
 	// colours the nearest ANSI colour 0 to 7; should the digits come out in the background's
 	// colour, they take black or white, whichever stands out from it, so they stay readable.
+	// Without colour, 0 for the background and 1 for every other entry: ink.
 	TermPalette(ColorDepth depth, uint8 background, uint8 digit);
 
 	ColorDepth Depth() const { return fDepth; }

@@ -9,6 +9,7 @@
 #include "TerminalSignals.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
@@ -48,6 +49,14 @@ int main(int argc, char** argv)
 
 	if (!Terminal::Available()) {
 		fputs("morphodrome-term: not a terminal (--once prints a frame without one)\n", stderr);
+		return 1;
+	}
+	if (!caps.cursor) {
+		const char* term = getenv("TERM");
+		const std::string named = term != NULL && term[0] != '\0' ? std::string("TERM=") + term
+			: std::string("TERM is not set");
+		fprintf(stderr, "morphodrome-term: the terminal cannot move the cursor (%s); --once "
+			"prints a frame as plain text\n", named.c_str());
 		return 1;
 	}
 	Terminal terminal;

@@ -158,7 +158,7 @@ TEST_F(ColourIndexTest, SetNumberColorKeepsTheNameAndDerivesBothIndices)
 		uint8 background, digits;
 	} cases[] = {
 		{"Black", 0, 63}, {"White", 63, 0}, {"Blue", 32, 250}, {"Red", 42, 82},
-		{"Gray50", 16, 16}, {"NoSuchColour", 0, 63}, {"", 0, 63},
+		{"Gray50", 16, 0}, {"NoSuchColour", 0, 63}, {"", 0, 63},
 	};
 	auto face = MakeFace("White");
 	EXPECT_EQ(face->BackgroundIndex(), 63);

@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 #include "ScopedVariables.h"
 
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -128,8 +129,9 @@ TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
 		const char* chosen;
 	};
 	const Case cases[] = {
-		{nullptr, ":0", nullptr, true, nullptr},
-		{nullptr, nullptr, "wayland-0", true, nullptr},
+		// Said outright, whatever XDG_SESSION_TYPE would make Qt take.
+		{nullptr, ":0", nullptr, true, "xcb"},
+		{nullptr, nullptr, "wayland-0", true, "wayland"},
 		// XWayland beside Wayland: X11, where windows can be placed.
 		{nullptr, ":0", "wayland-0", true, "xcb"},
 		{nullptr, nullptr, nullptr, false, "offscreen"},
@@ -152,36 +154,77 @@ TEST(DisplayTest, AvailabilityAndPlatformFollowTheEnvironment)
 	}
 }
 
-// What a program tells its user before it would start without a window. No X server answers
-// on display 999 here.
-TEST(DisplayTest, ProblemsNameWhatIsMissing)
+TEST(DisplayTest, WaylandIsTheDisplayOnlyWithoutX)
 {
 	struct Case {
 		const char* platform;
 		const char* display;
 		const char* wayland;
-		const char* problem;
+		bool wayland_used;
 	};
 	const Case cases[] = {
-		{nullptr, nullptr, nullptr, "No X display (DISPLAY is not set)"},
-		{"", "", "", "No X display (DISPLAY is not set)"},
-		{nullptr, ":999", nullptr, "Cannot reach the X display :999"},
-		{"xcb", ":999", "wayland-0", "Cannot reach the X display :999"},
-		{"xcb", nullptr, "wayland-0", "No X display (DISPLAY is not set)"},
-		{nullptr, nullptr, "wayland-0", ""},
-		{"offscreen", nullptr, nullptr, ""},
-		{"minimal", ":999", nullptr, ""},
-		{"wayland", ":999", nullptr, "No Wayland display (WAYLAND_DISPLAY is not set)"},
-		{"wayland-egl", nullptr, "wayland-0", ""},
-		{"wayland;xcb", ":999", nullptr, "Cannot reach the X display :999"},
+		{nullptr, nullptr, "wayland-0", true},
+		{nullptr, ":0", "wayland-0", false},
+		{nullptr, ":0", nullptr, false},
+		{nullptr, nullptr, nullptr, false},
+		{"wayland", ":0", "wayland-0", true},
+		{"wayland-egl", nullptr, "wayland-0", true},
+		{"xcb", ":0", "wayland-0", false},
+		// Qt goes on to the next of a list when the first has no display.
+		{"wayland;xcb", ":0", nullptr, false},
+		{"wayland;xcb", ":0", "wayland-0", true},
+		{"offscreen", nullptr, "wayland-0", false},
 	};
 	for (const Case& c : cases) {
 		ScopedVariables environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
 			{"WAYLAND_DISPLAY", c.wayland}});
 		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
 			+ " " + (c.wayland ? c.wayland : "-"));
+		EXPECT_EQ(BApplication::DisplayIsWayland(), c.wayland_used);
+	}
+}
+
+// What a program tells its user before it would start without a window. No X server answers
+// on display 999 here, and no compositor on the socket that is only a file, nor where none
+// is.
+TEST(DisplayTest, ProblemsNameWhatIsMissing)
+{
+	char directory[] = "/tmp/display-test-XXXXXX";
+	ASSERT_NE(mkdtemp(directory), nullptr);
+	std::string stale = std::string(directory) + "/wayland-9";
+	ASSERT_TRUE(std::ofstream(stale).good());
+	std::string none = std::string(directory) + "/wayland-8";
+	struct Case {
+		const char* platform;
+		const char* display;
+		const char* wayland;
+		std::string problem;
+	};
+	const Case cases[] = {
+		{nullptr, nullptr, nullptr, "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+		{"", "", "", "No display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+		{nullptr, ":999", nullptr, "Cannot reach the X display :999"},
+		// X is used beside Wayland, so X is asked.
+		{nullptr, ":999", stale.c_str(), "Cannot reach the X display :999"},
+		{"xcb", ":999", "wayland-0", "Cannot reach the X display :999"},
+		{"xcb", nullptr, "wayland-0", "No X display (DISPLAY is not set)"},
+		{nullptr, nullptr, stale.c_str(), "Cannot reach the Wayland display " + stale},
+		{nullptr, nullptr, none.c_str(), "Cannot reach the Wayland display " + none},
+		{"offscreen", nullptr, nullptr, ""},
+		{"minimal", ":999", nullptr, ""},
+		{"wayland", ":999", nullptr, "No Wayland display (WAYLAND_DISPLAY is not set)"},
+		{"wayland-egl", nullptr, stale.c_str(), "Cannot reach the Wayland display " + stale},
+		{"wayland;xcb", ":999", nullptr, "Cannot reach the X display :999"},
+	};
+	for (const Case& c : cases) {
+		ScopedVariables environment({{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display},
+			{"WAYLAND_DISPLAY", c.wayland}, {"WAYLAND_SOCKET", nullptr}});
+		SCOPED_TRACE(std::string(c.platform ? c.platform : "-") + " " + (c.display ? c.display : "-")
+			+ " " + (c.wayland ? c.wayland : "-"));
 		EXPECT_EQ(BApplication::DisplayProblem(), c.problem);
 	}
+	unlink(stale.c_str());
+	rmdir(directory);
 }
 
 TEST(DisplayTest, ScaleFactorsAreWholeNumbers)

@@ -8,6 +8,7 @@
 
 #include "../app/GuiTestSupport.h"
 #include "GuiHandOff.h"
+#include "WindowPrivate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -195,6 +198,105 @@ TEST_F(WindowTest, ADesktopWindowCoversTheWorkAreaBelowTheOthers)
 	// The user does not resize it.
 	EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
 	Close(window);
+}
+
+// Two screens side by side, the second lower and with its top less high than the first's,
+// and one apart, below: work areas as the window manager would give them.
+TEST(FrameOnScreensTest, TheLeastMoveOntoTheScreenThatNeedsIt)
+{
+	const std::vector<BRect> areas = {BRect(0, 0, 1279, 799), BRect(1280, 100, 2303, 867),
+		BRect(0, 2000, 639, 2479)};
+	struct Case {
+		BRect frame;
+		BRect placed;
+	};
+	const Case cases[] = {
+		// Wholly on a screen: where it is, on either, edges included.
+		{BRect(50, 50, 274, 114), BRect(50, 50, 274, 114)},
+		{BRect(1055, 735, 1279, 799), BRect(1055, 735, 1279, 799)},
+		{BRect(2079, 803, 2303, 867), BRect(2079, 803, 2303, 867)},
+		// Off every screen, below the first and right of it: into its corner.
+		{BRect(2000, 1500, 2224, 1564), BRect(2000, 803, 2224, 867)},
+		{BRect(3000, 1000, 3224, 1064), BRect(2079, 803, 2303, 867)},
+		{BRect(-500, -300, -276, -236), BRect(0, 0, 224, 64)},
+		// Half off: in along one axis only.
+		{BRect(2200, 300, 2424, 364), BRect(2079, 300, 2303, 364)},
+		{BRect(100, -30, 324, 34), BRect(100, 0, 324, 64)},
+		{BRect(100, 780, 324, 844), BRect(100, 735, 324, 799)},
+		// Over the gap above the second screen: the nearer of the two.
+		{BRect(1300, 20, 1524, 84), BRect(1300, 100, 1524, 164)},
+		{BRect(1150, 20, 1374, 84), BRect(1055, 20, 1279, 84)},
+		// Nearest to the one apart.
+		{BRect(100, 1900, 324, 1964), BRect(100, 2000, 324, 2064)},
+		// Larger than every screen: its left-top on the nearest's.
+		{BRect(-10, 5, 2990, 20), BRect(0, 5, 3000, 20)},
+	};
+	for (const Case& c : cases) {
+		char trace[64];
+		snprintf(trace, sizeof(trace), "%g,%g", c.frame.left, c.frame.top);
+		SCOPED_TRACE(trace);
+		EXPECT_EQ(BPrivate::FrameOnScreens(c.frame, areas), c.placed);
+	}
+	EXPECT_EQ(BPrivate::FrameOnScreens(BRect(5000, 5000, 5224, 5064), {}),
+		BRect(5000, 5000, 5224, 5064));
+}
+
+// The screens the toolkit has: here two of Qt's offscreen platform, side by side.
+class TwoScreensWindowTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fConfig = testing::TempDir() + "two-screens.json";
+		std::ofstream(fConfig) << R"({"screens": [)"
+			R"({"name": "left", "x": 0, "y": 0, "width": 1280, "height": 800},)"
+			R"({"name": "right", "x": 1280, "y": 100, "width": 1024, "height": 768}]})";
+		setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + fConfig).c_str(), 1);
+		fApp = new BApplication(kTestSignature);
+	}
+
+	void TearDown() override
+	{
+		delete fApp;
+		unsetenv("QT_QPA_PLATFORM");
+		remove(fConfig.c_str());
+	}
+
+	BApplication* fApp = nullptr;
+	std::string fConfig;
+};
+
+TEST_F(TwoScreensWindowTest, MoveOnScreenBringsTheWindowOntoTheNearestScreen)
+{
+	EXPECT_EQ(BPrivate::ScreenWorkAreas(),
+		(std::vector<BRect>{BRect(0, 0, 1279, 799), BRect(1280, 100, 2303, 867)}));
+	Recorder recorder;
+	auto* window = new TestWindow(BRect(50, 50, 274, 114), "Placed", &recorder, B_NOT_RESIZABLE);
+	window->Show();
+	QWidget* widget = nullptr;
+	ASSERT_TRUE(WaitFor([&] { return (widget = ShownWidgetTitled("Placed")) != nullptr; }));
+	struct Case {
+		BPoint at;
+		BPoint placed;
+	};
+	const Case cases[] = {
+		{BPoint(300, 200), BPoint(300, 200)},
+		{BPoint(2000, 1500), BPoint(2000, 803)},
+		{BPoint(2500, 300), BPoint(2079, 300)},
+		{BPoint(1300, 20), BPoint(1300, 100)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
+		ASSERT_TRUE(window->Lock());
+		window->MoveTo(c.at);
+		window->MoveOnScreen();
+		EXPECT_EQ(window->Frame().LeftTop(), c.placed);
+		window->Unlock();
+		QPoint shown(c.placed.x, c.placed.y);
+		EXPECT_TRUE(WaitFor([&] { return widget->geometry().topLeft() == shown; }))
+			<< widget->geometry().x() << "," << widget->geometry().y();
+	}
+	if (window->Lock())
+		window->Quit();
 }
 
 TEST_F(WindowTest, CloseBoxAsksTheWindowOnItsThread)

@@ -1,7 +1,7 @@
 // Stored values as the store can hand them out: the bytes of a damaged file or of an add-on
 // that keeps anything, each in a heap block of exactly its size (so that the address
 // sanitizer sees any read past it), and values through the real built-in store.
-#include "SettingsFixture.h"
+#include "ClockSetFixture.h"
 #include "StoredSettings.h"
 
 #include <TypeConstants.h>
@@ -157,31 +157,31 @@ TEST(StoredValueTest, CopyCutFitsTheBufferAndTerminates)
 }
 
 // The same checks on what the built-in store holds, read back from its file.
-class StoredSettingsTest : public SettingsFixture {};
+class StoredSettingsTest : public ClockSetFixture {};
 
 TEST_F(StoredSettingsTest, ValuesComeBackFromTheSettingsFile)
 {
 	// As the clock writes it: zeros behind the name.
 	std::vector<uint8> name = text("DeepPink");
 	name.resize(64, 0);
-	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, name.data(), 64, B_STRING_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(fSet, kColorNameKey, name.data(), 64, B_STRING_TYPE), B_OK);
 	uint8 on = 1;
-	ASSERT_EQ(PREFSetData(gSettings.set, kButtonOneShowsDateKey, &on, 1, B_BOOL_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(fSet, kButtonOneShowsDateKey, &on, 1, B_BOOL_TYPE), B_OK);
 	std::vector<uint8> frame = rect_bytes(300, 200, 524, 264);
-	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", frame.data(), 16, B_RECT_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(fSet, "Morphodrome", frame.data(), 16, B_RECT_TYPE), B_OK);
 	Reopen();
 
 	char buffer[64] = "";
-	EXPECT_TRUE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
+	EXPECT_TRUE(read_stored_string(fSet, kColorNameKey, buffer, sizeof(buffer)));
 	EXPECT_STREQ(buffer, "DeepPink");
 	bool flag = false;
-	EXPECT_TRUE(read_stored_flag(gSettings.set, kButtonOneShowsDateKey, &flag));
+	EXPECT_TRUE(read_stored_flag(fSet, kButtonOneShowsDateKey, &flag));
 	EXPECT_TRUE(flag);
 	flag = true;
-	EXPECT_FALSE(read_stored_flag(gSettings.set, kArmyTimeKey, &flag));
+	EXPECT_FALSE(read_stored_flag(fSet, kArmyTimeKey, &flag));
 	EXPECT_TRUE(flag);
 	BRect stored;
-	EXPECT_TRUE(read_stored_frame(gSettings.set, "Morphodrome", &stored));
+	EXPECT_TRUE(read_stored_frame(fSet, "Morphodrome", &stored));
 	EXPECT_EQ(stored, BRect(300, 200, 524, 264));
 }
 
@@ -189,35 +189,35 @@ TEST_F(StoredSettingsTest, StoredValuesOfTheWrongKindAreAbsent)
 {
 	// What the built-in store can hold that the clock must still refuse.
 	std::string longName(100, 'b');
-	ASSERT_EQ(PREFSetData(gSettings.set, kColorNameKey, longName.c_str(),
+	ASSERT_EQ(PREFSetData(fSet, kColorNameKey, longName.c_str(),
 		(ssize_t)longName.size() + 1, B_STRING_TYPE), B_OK);
 	int32 four = 1;
-	ASSERT_EQ(PREFSetData(gSettings.set, kArmyTimeKey, &four, 4, B_INT32_TYPE), B_OK);
-	ASSERT_EQ(PREFSetData(gSettings.set, "Morphodrome", "frame", 6, B_STRING_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(fSet, kArmyTimeKey, &four, 4, B_INT32_TYPE), B_OK);
+	ASSERT_EQ(PREFSetData(fSet, "Morphodrome", "frame", 6, B_STRING_TYPE), B_OK);
 	Reopen();
 
 	char buffer[64] = "keep";
-	EXPECT_FALSE(read_stored_string(gSettings.set, kColorNameKey, buffer, sizeof(buffer)));
+	EXPECT_FALSE(read_stored_string(fSet, kColorNameKey, buffer, sizeof(buffer)));
 	EXPECT_STREQ(buffer, "keep");
 	bool flag = false;
-	EXPECT_FALSE(read_stored_flag(gSettings.set, kArmyTimeKey, &flag));
+	EXPECT_FALSE(read_stored_flag(fSet, kArmyTimeKey, &flag));
 	BRect frame(1, 2, 3, 4);
-	EXPECT_FALSE(read_stored_frame(gSettings.set, "Morphodrome", &frame));
+	EXPECT_FALSE(read_stored_frame(fSet, "Morphodrome", &frame));
 	EXPECT_EQ(frame, BRect(1, 2, 3, 4));
-	EXPECT_FALSE(read_stored_string(gSettings.set, "absent", buffer, sizeof(buffer)));
+	EXPECT_FALSE(read_stored_string(fSet, "absent", buffer, sizeof(buffer)));
 }
 
 TEST_F(StoredSettingsTest, ValuesAreWrittenWithTheClocksTypesAndSizes)
 {
-	ASSERT_EQ(store_color_name(gSettings.set, std::string(100, 'n').c_str()), B_OK);
-	ASSERT_EQ(store_flag(gSettings.set, kArmyTimeKey, true), B_OK);
-	ASSERT_EQ(store_flag(gSettings.set, kButtonOneShowsDateKey, false), B_OK);
+	ASSERT_EQ(store_color_name(fSet, std::string(100, 'n').c_str()), B_OK);
+	ASSERT_EQ(store_flag(fSet, kArmyTimeKey, true), B_OK);
+	ASSERT_EQ(store_flag(fSet, kButtonOneShowsDateKey, false), B_OK);
 	Reopen();
 
 	const void* data = nullptr;
 	ssize_t size = 0;
 	type_code type = 0;
-	ASSERT_EQ(PREFGetData(gSettings.set, kColorNameKey, &data, &size, &type), B_OK);
+	ASSERT_EQ(PREFGetData(fSet, kColorNameKey, &data, &size, &type), B_OK);
 	EXPECT_EQ(type, B_STRING_TYPE);
 	ASSERT_EQ(size, 64);
 	std::vector<uint8> expected(63, 'n');
@@ -229,7 +229,7 @@ TEST_F(StoredSettingsTest, ValuesAreWrittenWithTheClocksTypesAndSizes)
 		uint8 byte;
 	} flags[] = {{kArmyTimeKey, 1}, {kButtonOneShowsDateKey, 0}};
 	for (const auto& flag : flags) {
-		ASSERT_EQ(PREFGetData(gSettings.set, flag.key, &data, &size, &type), B_OK);
+		ASSERT_EQ(PREFGetData(fSet, flag.key, &data, &size, &type), B_OK);
 		EXPECT_EQ(type, B_BOOL_TYPE) << flag.key;
 		ASSERT_EQ(size, 1) << flag.key;
 		EXPECT_EQ(*(const uint8*)data, flag.byte) << flag.key;
