@@ -1,15 +1,24 @@
 # The installed tree. Destinations are relative to the prefix, so that an install into
 # another prefix or under DESTDIR writes nothing outside it, and the programs find their
-# libraries relative to themselves, wherever the tree lies. The platform library and the
-# image registry are private to the programs.
+# libraries relative to themselves, wherever the tree lies. The program image, the platform
+# library on Qt and the image registry are private to the programs. The display-less
+# platform library is private to libprefs.so.1, in a directory named for its soname, so that
+# the store runs without the programs and a later soname can be installed beside it; the
+# programs use that copy, so that a process holding the image and the library has one.
 include(GNUInstallDirs)
 
 set(MORPHODROME_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/morphodrome)
 set(MORPHODROME_INSTALL_FULL_PRIVATE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/morphodrome)
-file(RELATIVE_PATH MORPHODROME_LIBDIR_TO_PRIVATE ${CMAKE_INSTALL_FULL_LIBDIR}
-  ${MORPHODROME_INSTALL_FULL_PRIVATE_LIBDIR})
+set(MORPHODROME_INSTALL_STORE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/libprefs1)
+set(MORPHODROME_INSTALL_FULL_STORE_LIBDIR ${CMAKE_INSTALL_FULL_LIBDIR}/libprefs1)
+file(RELATIVE_PATH MORPHODROME_LIBDIR_TO_STORE ${CMAKE_INSTALL_FULL_LIBDIR}
+  ${MORPHODROME_INSTALL_FULL_STORE_LIBDIR})
+file(RELATIVE_PATH MORPHODROME_PRIVATE_TO_STORE ${MORPHODROME_INSTALL_FULL_PRIVATE_LIBDIR}
+  ${MORPHODROME_INSTALL_FULL_STORE_LIBDIR})
 file(RELATIVE_PATH MORPHODROME_BINDIR_TO_PRIVATE ${CMAKE_INSTALL_FULL_BINDIR}
   ${MORPHODROME_INSTALL_FULL_PRIVATE_LIBDIR})
+file(RELATIVE_PATH MORPHODROME_BINDIR_TO_STORE ${CMAKE_INSTALL_FULL_BINDIR}
+  ${MORPHODROME_INSTALL_FULL_STORE_LIBDIR})
 file(RELATIVE_PATH MORPHODROME_BINDIR_TO_LIBDIR ${CMAKE_INSTALL_FULL_BINDIR}
   ${CMAKE_INSTALL_FULL_LIBDIR})
 # The store's common sets live in the configured installation's state directory.
@@ -18,7 +27,7 @@ set(MORPHODROME_COMMON_SETTINGS_DIRECTORY ${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/li
 # Installs a program that links the platform library.
 function(morphodrome_install_program target)
   set_target_properties(${target} PROPERTIES
-    INSTALL_RPATH "$ORIGIN/${MORPHODROME_BINDIR_TO_PRIVATE}")
+    INSTALL_RPATH "$ORIGIN/${MORPHODROME_BINDIR_TO_PRIVATE};$ORIGIN/${MORPHODROME_BINDIR_TO_STORE}")
   install(TARGETS ${target} RUNTIME)
 endfunction()
 

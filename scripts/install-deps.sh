@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, but only those that are missing.
+# Installs the Debian packages the project needs, but only those that are missing: with
+# "build", what building the programs and running them needs (scripts/run-clock.sh); with
+# "all" (the default), also what the tests, the benchmarks and the Debian packages need.
 # Works as root, or through sudo for a normal user. Runs apt-get update at most once.
+#   scripts/install-deps.sh [build|all]
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev qt6-wayland libwayland-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libpng-dev
+  libpng-dev libxcb1-dev libncurses-dev
+  librsvg2-bin
+)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
+  xvfb xauth xdotool wmctrl openbox x11-apps x11-utils imagemagick hsetroot
   sway grim wtype
-  librsvg2-bin faketime
+  faketime
   desktop-file-utils appstream man-db groff-base
   dpkg-dev file lintian strace
+  debhelper autopkgtest diffoscope-minimal
   dbus at-spi2-core python3-pyatspi
-  tmux tty-clock libncurses-dev xterm
-  libxcb1-dev libxcb-damage0-dev xtrace
+  tmux tty-clock xterm
+  libxcb-damage0-dev xtrace
   bash-completion
   libglib2.0-bin hyperfine
   locales
 )
+case ${1:-all} in
+  build) packages=("${build_packages[@]}") ;;
+  all) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

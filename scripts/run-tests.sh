@@ -16,7 +16,8 @@ run_suite() {
 }
 
 echo "== normal build =="
-CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+# Tests and benchmarks on, also where scripts/run-clock.sh made the build without them.
+CMAKE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORPHODROME_TESTS=ON -DMORPHODROME_BENCH=ON)
 run_suite build
 
 echo "== address and undefined-behaviour sanitizers =="
