@@ -4,6 +4,10 @@
 
 #include "libprefs.h"
 
+#include <Errors.h>
+
+#include <type_traits>
+
 struct LibprefsEntries {
 	decltype(&::PREFVersion) PREFVersion;
 	decltype(&::PREFInit) PREFInit;
@@ -46,21 +50,21 @@ public:
 	~PollIntervalSharing();
 };
 
-// First statement of every PREF function. The store built as the add-on itself forwards
-// nothing; the arguments still count as used, as they are where a call is forwarded.
-#ifdef PREFS_WITHOUT_BINDING
-#define PREF_FORWARD(function, ...) \
-	do { \
-		[](const auto&...) {}(__VA_ARGS__); \
-	} while (0)
-#else
-#define PREF_FORWARD(function, ...) \
-	do { \
-		if (bind_libprefs() == B_OK) { \
-			PollIntervalSharing sharing; \
-			return gLibprefsEntries.function(__VA_ARGS__); \
-		} \
-	} while (0)
+// Every PREF function's call: the bound add-on's entry of the same name takes it unchanged
+// when there is one, the built-in store's function otherwise. The store built as the add-on
+// itself forwards nothing.
+template<typename Result, typename... Parameters>
+Result
+serve([[maybe_unused]] Result (*LibprefsEntries::*entry)(Parameters...),
+	Result (*builtIn)(Parameters...), std::type_identity_t<Parameters>... arguments)
+{
+#ifndef PREFS_WITHOUT_BINDING
+	if (bind_libprefs() == B_OK) {
+		PollIntervalSharing sharing;
+		return (gLibprefsEntries.*entry)(arguments...);
+	}
 #endif
+	return builtIn(arguments...);
+}
 
 #endif

@@ -42,13 +42,9 @@ same_version(const file_version& a, const file_version& b)
 		&& a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
-}	// namespace
-
 status_t
-PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
+start_listening(PrefSet* set, PrefListenFunc func, void* cookie)
 {
-	PREF_FORWARD(PREFListen, set, func, cookie);
-
 	if (set == NULL || func == NULL)
 		return B_BAD_VALUE;
 
@@ -69,13 +65,13 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 	set->listenCookie = cookie;
 	sem_id sem = create_sem(0, "prefs listen sem");
 	if (sem < B_OK) {
-		PREFEndTransaction(transaction);
+		end_transaction(transaction);
 		return sem;
 	}
 	thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY, set);
 	if (thread < B_OK) {
 		delete_sem(sem);
-		PREFEndTransaction(transaction);
+		end_transaction(transaction);
 		return thread;
 	}
 	set->listenSem = sem;
@@ -83,9 +79,17 @@ PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
 	set->listenFunc = func;
 	set->listening.store(1);
 
-	PREFEndTransaction(transaction);
+	end_transaction(transaction);
 
 	return resume_thread(thread);
+}
+
+}	// namespace
+
+status_t
+PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
+{
+	return serve(&LibprefsEntries::PREFListen, start_listening, set, func, cookie);
 }
 
 void

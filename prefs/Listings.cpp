@@ -290,42 +290,26 @@ _PREFSetIterator::AddItems(BDirectory& directory, const char* basePath, int& roo
 }
 
 
-status_t
-PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name,
-	int32 size)
-{
-	PREF_FORWARD(PREFListApplications, app, user, cookie, name, size);
+namespace {
 
+status_t
+list_applications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
+{
 	return list_names(app, user, cookie, name, size, kCheckUnderLock, collect_applications);
 }
 
 
 status_t
-PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie)
+list_sets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
 {
-	PREF_FORWARD(PREFDisposeApplicationCookie, app, cookie);
-
-	if (cookie == NULL)
-		return B_ERROR;
-	free_iterator(cookie);
-	return B_OK;
-}
-
-
-status_t
-PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
-{
-	PREF_FORWARD(PREFListSets, app, user, cookie, name, size);
-
 	return list_names(app, user, cookie, name, size, kCheckBeforeLock, collect_sets);
 }
 
 
+// Both name listings' cookies.
 status_t
-PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie)
+dispose_iterator(PrefApp*, _PREFSetIterator* cookie)
 {
-	PREF_FORWARD(PREFDisposeSetCookie, app, cookie);
-
 	if (cookie == NULL)
 		return B_ERROR;
 	free_iterator(cookie);
@@ -334,11 +318,8 @@ PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie)
 
 
 status_t
-PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
-	type_code* type)
+list_data(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size, type_code* type)
 {
-	PREF_FORWARD(PREFListData, set, cookie, name, size, type);
-
 	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
 		return B_BAD_VALUE;
 	RegistryLock lock;
@@ -369,12 +350,58 @@ PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
 
 
 status_t
-PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie)
+dispose_data_cookie(PrefSet*, PrefDataCookie* cookie)
 {
-	PREF_FORWARD(PREFDisposeDataCookie, set, cookie);
-
 	if (cookie == NULL)
 		return B_ERROR;
 	delete cookie;
 	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name,
+	int32 size)
+{
+	return serve(&LibprefsEntries::PREFListApplications, list_applications, app, user, cookie,
+		name, size);
+}
+
+
+status_t
+PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie)
+{
+	return serve(&LibprefsEntries::PREFDisposeApplicationCookie, dispose_iterator, app,
+		cookie);
+}
+
+
+status_t
+PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
+{
+	return serve(&LibprefsEntries::PREFListSets, list_sets, app, user, cookie, name, size);
+}
+
+
+status_t
+PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie)
+{
+	return serve(&LibprefsEntries::PREFDisposeSetCookie, dispose_iterator, app, cookie);
+}
+
+
+status_t
+PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
+	type_code* type)
+{
+	return serve(&LibprefsEntries::PREFListData, list_data, set, cookie, name, size, type);
+}
+
+
+status_t
+PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie)
+{
+	return serve(&LibprefsEntries::PREFDisposeDataCookie, dispose_data_cookie, set, cookie);
 }

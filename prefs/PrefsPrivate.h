@@ -141,6 +141,8 @@ enum file_creation { kCreateMissingFile, kOnlyExistingFile };
 // waited.
 status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded,
 	file_creation creation = kCreateMissingFile);
+// PREFEndTransaction's work.
+status_t end_transaction(PrefTransaction* transaction);
 // Steps of taking a set's lock.
 enum lock_step {
 	kLockOpened,	// the set file is open, its lock not yet taken

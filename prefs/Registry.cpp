@@ -131,10 +131,49 @@ set_is_gone(const RegistryLock& lock, const PrefSet* set)
 
 
 status_t
-PREFInit(const char* name, PrefApp** app)
+find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
 {
-	PREF_FORWARD(PREFInit, name, app);
+	if (!lock.IsHeld())
+		return PREF_ERR_NO_LOCK;
+	if (gAppList == NULL) {
+		delete_store_locks(lock);
+		return PREF_ERR_NOT_FOUND;
+	}
 
+	PrefApp** found = &gAppList;
+	while (*found != NULL && *found != app)
+		found = &(*found)->next;
+	if (*found == NULL)
+		return PREF_ERR_NOT_FOUND;
+	*link = found;
+	return B_OK;
+}
+
+
+void
+destroy_app(RegistryLock& lock, PrefApp** link)
+{
+	PrefApp* app = *link;
+	// Every set goes, whatever its own count; take the next one before freeing.
+	for (PrefSet* set = app->sets; set != NULL;) {
+		PrefSet* next = set->next;
+		destroy_set(set);
+		set = next;
+	}
+	*link = app->next;
+	free(app->name);
+	delete app;
+
+	if (gAppList == NULL)
+		delete_store_locks(lock);
+}
+
+
+namespace {
+
+status_t
+register_app(const char* name, PrefApp** app)
+{
 	read_poll_interval();
 	read_sync_choice();
 	if (app == NULL)
@@ -188,10 +227,8 @@ PREFInit(const char* name, PrefApp** app)
 
 
 status_t
-PREFShutdown(PrefApp* app)
+release_app(PrefApp* app)
 {
-	PREF_FORWARD(PREFShutdown, app);
-
 	RegistryLock lock;
 	PrefApp** link;
 	status_t status = find_app_link(lock, app, &link);
@@ -203,41 +240,18 @@ PREFShutdown(PrefApp* app)
 	return B_OK;
 }
 
+}	// namespace
+
 
 status_t
-find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
+PREFInit(const char* name, PrefApp** app)
 {
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-	if (gAppList == NULL) {
-		delete_store_locks(lock);
-		return PREF_ERR_NOT_FOUND;
-	}
-
-	PrefApp** found = &gAppList;
-	while (*found != NULL && *found != app)
-		found = &(*found)->next;
-	if (*found == NULL)
-		return PREF_ERR_NOT_FOUND;
-	*link = found;
-	return B_OK;
+	return serve(&LibprefsEntries::PREFInit, register_app, name, app);
 }
 
 
-void
-destroy_app(RegistryLock& lock, PrefApp** link)
+status_t
+PREFShutdown(PrefApp* app)
 {
-	PrefApp* app = *link;
-	// Every set goes, whatever its own count; take the next one before freeing.
-	for (PrefSet* set = app->sets; set != NULL;) {
-		PrefSet* next = set->next;
-		destroy_set(set);
-		set = next;
-	}
-	*link = app->next;
-	free(app->name);
-	delete app;
-
-	if (gAppList == NULL)
-		delete_store_locks(lock);
+	return serve(&LibprefsEntries::PREFShutdown, release_app, app);
 }

@@ -241,13 +241,9 @@ clear_common_sets(const char* path, size_t rootLength)
 	return clear_open_directory(directory, strlen(path));
 }
 
-}	// namespace
-
 status_t
-PREFRemoveSet(PrefSet* set)
+remove_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFRemoveSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 
@@ -261,7 +257,7 @@ PREFRemoveSet(PrefSet* set)
 	if (set_is_gone(lock, set))
 		return PREF_ERR_NO_LOCK;
 	if (set->refCount > 1) {
-		PREFEndTransaction(transaction);
+		end_transaction(transaction);
 		return PREF_ERR_IN_USE;
 	}
 
@@ -280,10 +276,8 @@ PREFRemoveSet(PrefSet* set)
 }
 
 status_t
-PREFRemoveApp(PrefApp* app)
+remove_app(PrefApp* app)
 {
-	PREF_FORWARD(PREFRemoveApp, app);
-
 	char userPath[PREF_PATH_SIZE];
 	bool userPathMade;
 	{
@@ -320,6 +314,22 @@ PREFRemoveApp(PrefApp* app)
 	free(app->name);
 	delete app;
 	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+PREFRemoveSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFRemoveSet, remove_set, set);
+}
+
+
+status_t
+PREFRemoveApp(PrefApp* app)
+{
+	return serve(&LibprefsEntries::PREFRemoveApp, remove_app, app);
 }
 
 status_t

@@ -151,14 +151,9 @@ sync_directory_of(const PrefSet* set)
 	return status;
 }
 
-}	// namespace
-
-
 status_t
-PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
+load_set(PrefApp* app, const char* name, bool user, PrefSet** set)
 {
-	PREF_FORWARD(PREFLoadSet, app, name, user, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 	*set = NULL;
@@ -189,7 +184,7 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	status = begin_transaction(record, &transaction, true);
 	if (status == B_OK) {
 		status = read_new_set(record, transaction);
-		PREFEndTransaction(transaction);
+		end_transaction(transaction);
 	}
 	if (status != B_OK) {
 		discard_set(record);
@@ -220,10 +215,8 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 
 
 status_t
-PREFReloadSet(PrefSet* set)
+reload_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFReloadSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 	SetHold hold(set);
@@ -268,16 +261,14 @@ PREFReloadSet(PrefSet* set)
 		}
 	}
 
-	PREFEndTransaction(transaction);
+	end_transaction(transaction);
 	return status;
 }
 
 
 status_t
-PREFSaveSet(PrefSet* set)
+save_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFSaveSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 	SetHold hold(set);
@@ -306,16 +297,14 @@ PREFSaveSet(PrefSet* set)
 		free(buffer);
 	}
 
-	PREFEndTransaction(transaction);
+	end_transaction(transaction);
 	return status;
 }
 
 
 status_t
-PREFDisposeSet(PrefSet** set)
+dispose_set(PrefSet** set)
 {
-	PREF_FORWARD(PREFDisposeSet, set);
-
 	if (set == NULL || *set == NULL)
 		return B_BAD_VALUE;
 	PrefSet* record = *set;
@@ -334,7 +323,7 @@ PREFDisposeSet(PrefSet** set)
 
 	if (record->refCount-- > 1) {
 		if (transaction != NULL)
-			PREFEndTransaction(transaction);
+			end_transaction(transaction);
 		return B_OK;
 	}
 
@@ -342,4 +331,34 @@ PREFDisposeSet(PrefSet** set)
 	destroy_set(record);
 	*set = NULL;
 	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
+{
+	return serve(&LibprefsEntries::PREFLoadSet, load_set, app, name, user, set);
+}
+
+
+status_t
+PREFReloadSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFReloadSet, reload_set, set);
+}
+
+
+status_t
+PREFSaveSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFSaveSet, save_set, set);
+}
+
+
+status_t
+PREFDisposeSet(PrefSet** set)
+{
+	return serve(&LibprefsEntries::PREFDisposeSet, dispose_set, set);
 }

@@ -6,12 +6,11 @@
 #include <Message.h>
 #include <OS.h>
 
-status_t
-PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
-	type_code* type)
-{
-	PREF_FORWARD(PREFGetData, set, name, data, size, type);
+namespace {
 
+status_t
+get_data(PrefSet* set, const char* name, const void** data, ssize_t* size, type_code* type)
+{
 	if (set == NULL || name == NULL || data == NULL || size == NULL || type == NULL)
 		return B_BAD_VALUE;
 	RegistryLock lock;
@@ -27,11 +26,8 @@ PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
 
 
 status_t
-PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
-	type_code type)
+set_data(PrefSet* set, const char* name, const void* data, ssize_t size, type_code type)
 {
-	PREF_FORWARD(PREFSetData, set, name, data, size, type);
-
 	// Refused before the old value is removed, so that a bad call changes nothing.
 	if (set == NULL || name == NULL || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
@@ -46,10 +42,8 @@ PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
 
 
 status_t
-PREFDelete(PrefSet* set, const char* name)
+delete_data(PrefSet* set, const char* name)
 {
-	PREF_FORWARD(PREFDelete, set, name);
-
 	if (set == NULL || name == NULL)
 		return B_BAD_VALUE;
 	RegistryLock lock;
@@ -61,10 +55,8 @@ PREFDelete(PrefSet* set, const char* name)
 
 
 BMessage*
-PREFGetMessage(PrefSet* set)
+get_message(PrefSet* set)
 {
-	PREF_FORWARD(PREFGetMessage, set);
-
 	if (set == NULL)
 		return NULL;
 	RegistryLock lock;
@@ -73,13 +65,50 @@ PREFGetMessage(PrefSet* set)
 
 
 const char*
-PREFVersion(int32* major, int32* minor)
+get_version(int32* major, int32* minor)
 {
-	PREF_FORWARD(PREFVersion, major, minor);
-
 	if (major != NULL)
 		*major = 123;
 	if (minor != NULL)
 		*minor = 120;
 	return "simple libprefs.so version 1.2.4";
+}
+
+}	// namespace
+
+
+status_t
+PREFGetData(PrefSet* set, const char* name, const void** data, ssize_t* size,
+	type_code* type)
+{
+	return serve(&LibprefsEntries::PREFGetData, get_data, set, name, data, size, type);
+}
+
+
+status_t
+PREFSetData(PrefSet* set, const char* name, const void* data, ssize_t size,
+	type_code type)
+{
+	return serve(&LibprefsEntries::PREFSetData, set_data, set, name, data, size, type);
+}
+
+
+status_t
+PREFDelete(PrefSet* set, const char* name)
+{
+	return serve(&LibprefsEntries::PREFDelete, delete_data, set, name);
+}
+
+
+BMessage*
+PREFGetMessage(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFGetMessage, get_message, set);
+}
+
+
+const char*
+PREFVersion(int32* major, int32* minor)
+{
+	return serve(&LibprefsEntries::PREFVersion, get_version, major, minor);
 }
