@@ -241,20 +241,18 @@ list_names(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32
 	bool valid = app != NULL && cookie != NULL && name != NULL && size > 0;
 	if (check == kCheckBeforeLock && !valid)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-	if (!valid)
-		return B_BAD_VALUE;
-
-	if (*cookie == NULL) {
-		_PREFSetIterator* iterator = new_iterator();
-		if (iterator == NULL)
-			return B_NO_MEMORY;
-		collect(iterator, app, user);
-		*cookie = iterator;
-	}
-	return next_item(*cookie, name, size);
+	return with_registry_lock([&](RegistryLock&) -> status_t {
+		if (!valid)
+			return B_BAD_VALUE;
+		if (*cookie == NULL) {
+			_PREFSetIterator* iterator = new_iterator();
+			if (iterator == NULL)
+				return B_NO_MEMORY;
+			collect(iterator, app, user);
+			*cookie = iterator;
+		}
+		return next_item(*cookie, name, size);
+	});
 }
 
 }	// namespace
@@ -322,30 +320,29 @@ list_data(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size, type_co
 {
 	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
+	return with_registry_lock([&](RegistryLock&) -> status_t {
+		if (*cookie == NULL) {
+			PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
+			if (dataCookie == NULL)
+				return B_NO_MEMORY;
+			dataCookie->message = set->message;
+			dataCookie->index = 0;
+			*cookie = dataCookie;
+		}
 
-	if (*cookie == NULL) {
-		PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
-		if (dataCookie == NULL)
-			return B_NO_MEMORY;
-		dataCookie->message = set->message;
-		dataCookie->index = 0;
-		*cookie = dataCookie;
-	}
+		if ((*cookie)->message == NULL)
+			return PREF_ERR_NOT_FOUND;
 
-	if ((*cookie)->message == NULL)
-		return PREF_ERR_NOT_FOUND;
-
-	// The number advances whatever follows; the end shows as the message's code.
-	int32 index = (*cookie)->index++;
-	char* fieldName;
-	int32 count;
-	status_t status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type, &count);
-	if (status == B_OK)
-		hand_out(fieldName, name, size);
-	return status;
+		// The number advances whatever follows; the end shows as the message's code.
+		int32 index = (*cookie)->index++;
+		char* fieldName;
+		int32 count;
+		status_t status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type,
+			&count);
+		if (status == B_OK)
+			hand_out(fieldName, name, size);
+		return status;
+	});
 }
 
 

@@ -119,8 +119,8 @@ bool set_is_gone(const RegistryLock& lock, const PrefSet* set);
 // afterwards.
 void delete_store_locks(RegistryLock& lock);
 // Finds the link of gAppList that points at app, with the registry lock held:
-// PREF_ERR_NO_LOCK when lock is not held, PREF_ERR_NOT_FOUND for an application that is
-// not registered (an empty list also deletes both locks).
+// PREF_ERR_NOT_FOUND for an application that is not registered (an empty list also deletes
+// both locks).
 status_t find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link);
 // Destroys every set of the record at *link, whatever their counts, unlinks and frees it;
 // deletes both locks when no application is left.

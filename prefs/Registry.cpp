@@ -133,8 +133,6 @@ set_is_gone(const RegistryLock& lock, const PrefSet* set)
 status_t
 find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
 {
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
 	if (gAppList == NULL) {
 		delete_store_locks(lock);
 		return PREF_ERR_NOT_FOUND;
@@ -229,15 +227,13 @@ register_app(const char* name, PrefApp** app)
 status_t
 release_app(PrefApp* app)
 {
-	RegistryLock lock;
-	PrefApp** link;
-	status_t status = find_app_link(lock, app, &link);
-	if (status != B_OK)
+	return with_registry_lock([&](RegistryLock& lock) {
+		PrefApp** link;
+		status_t status = find_app_link(lock, app, &link);
+		if (status == B_OK && --app->refCount == 0)
+			destroy_app(lock, link);
 		return status;
-
-	if (--app->refCount == 0)
-		destroy_app(lock, link);
-	return B_OK;
+	});
 }
 
 }	// namespace

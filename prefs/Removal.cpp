@@ -279,9 +279,8 @@ status_t
 remove_app(PrefApp* app)
 {
 	char userPath[PREF_PATH_SIZE];
-	bool userPathMade;
-	{
-		RegistryLock lock;
+	bool userPathMade = false;
+	status_t found = with_registry_lock([&](RegistryLock& lock) -> status_t {
 		PrefApp** link;
 		status_t status = find_app_link(lock, app, &link);
 		if (status != B_OK)
@@ -301,7 +300,10 @@ remove_app(PrefApp* app)
 		*link = app->next;
 		if (gAppList == NULL)
 			delete_store_locks(lock);
-	}
+		return B_OK;
+	});
+	if (found != B_OK)
+		return found;
 
 	// The common sets go only when the user side was emptied without a failure.
 	char commonPath[PREF_PATH_SIZE];

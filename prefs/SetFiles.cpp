@@ -93,15 +93,18 @@ read_new_set(PrefSet* set, const PrefTransaction* transaction)
 	return status == B_OK ? B_OK : B_NO_MEMORY;
 }
 
-// The loaded set of the application with this path, or NULL; the registry lock is held.
-PrefSet*
-loaded_set(PrefApp* app, const char* path)
+// Hands out the application's loaded set with this path, counted, if there is one; the
+// registry lock is held.
+void
+take_loaded_set(PrefApp* app, const char* path, PrefSet** set)
 {
 	for (PrefSet* loaded = app->sets; loaded != NULL; loaded = loaded->next) {
-		if (strcmp(loaded->path, path) == 0)
-			return loaded;
+		if (strcmp(loaded->path, path) == 0) {
+			loaded->refCount++;
+			*set = loaded;
+			return;
+		}
 	}
-	return NULL;
 }
 
 // Whether the application is registered; the registry lock is held.
@@ -164,16 +167,12 @@ load_set(PrefApp* app, const char* name, bool user, PrefSet** set)
 	if (status < B_OK)
 		return status;
 
-	{
-		RegistryLock lock;
-		if (!lock.IsHeld())
-			return PREF_ERR_NO_LOCK;
-		if (PrefSet* loaded = loaded_set(app, path)) {
-			loaded->refCount++;
-			*set = loaded;
-			return B_OK;
-		}
-	}
+	status = with_registry_lock([&](RegistryLock&) -> status_t {
+		take_loaded_set(app, path, set);
+		return B_OK;
+	});
+	if (status != B_OK || *set != NULL)
+		return status;
 
 	// The file is read, its lock waited for, without the registry lock: calls on other
 	// sets go on meanwhile. The record is no one else's until it is registered.
@@ -191,26 +190,21 @@ load_set(PrefApp* app, const char* name, bool user, PrefSet** set)
 		return status;
 	}
 
-	RegistryLock lock;
-	if (!lock.IsHeld()) {
-		discard_set(record);
-		return PREF_ERR_NO_LOCK;
-	}
-	if (!is_registered(app)) {
-		discard_set(record);
-		return PREF_ERR_NOT_FOUND;
-	}
-	// Another thread loaded it meanwhile: its record is the set.
-	if (PrefSet* loaded = loaded_set(app, path)) {
-		discard_set(record);
-		loaded->refCount++;
-		*set = loaded;
+	status = with_registry_lock([&](RegistryLock&) -> status_t {
+		if (!is_registered(app))
+			return PREF_ERR_NOT_FOUND;
+		// Another thread loaded it meanwhile: its record is the set.
+		take_loaded_set(app, path, set);
+		if (*set == NULL) {
+			record->next = app->sets;
+			app->sets = record;
+			*set = record;
+		}
 		return B_OK;
-	}
-	record->next = app->sets;
-	app->sets = record;
-	*set = record;
-	return B_OK;
+	});
+	if (*set != record)
+		discard_set(record);
+	return status;
 }
 
 

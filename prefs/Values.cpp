@@ -13,15 +13,13 @@ get_data(PrefSet* set, const char* name, const void** data, ssize_t* size, type_
 {
 	if (set == NULL || name == NULL || data == NULL || size == NULL || type == NULL)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
-	// The caller learns the stored type and judges it itself.
-	status_t status = set->message->GetInfo(name, type);
-	if (status == B_OK)
-		status = set->message->FindData(name, *type, 0, data, size);
-	return status == B_OK ? B_OK : PREF_ERR_NOT_FOUND;
+	return with_registry_lock([&](RegistryLock&) {
+		// The caller learns the stored type and judges it itself.
+		status_t status = set->message->GetInfo(name, type);
+		if (status == B_OK)
+			status = set->message->FindData(name, *type, 0, data, size);
+		return status == B_OK ? B_OK : PREF_ERR_NOT_FOUND;
+	});
 }
 
 
@@ -31,13 +29,11 @@ set_data(PrefSet* set, const char* name, const void* data, ssize_t size, type_co
 	// Refused before the old value is removed, so that a bad call changes nothing.
 	if (set == NULL || name == NULL || size < 0 || (data == NULL && size > 0))
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
-	// A name holds exactly one item afterwards, of the type given now.
-	set->message->RemoveName(name);
-	return set->message->AddData(name, type, data, size, true, 1);
+	return with_registry_lock([&](RegistryLock&) {
+		// A name holds exactly one item afterwards, of the type given now.
+		set->message->RemoveName(name);
+		return set->message->AddData(name, type, data, size, true, 1);
+	});
 }
 
 
@@ -46,11 +42,7 @@ delete_data(PrefSet* set, const char* name)
 {
 	if (set == NULL || name == NULL)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
-	return set->message->RemoveName(name);
+	return with_registry_lock([&](RegistryLock&) { return set->message->RemoveName(name); });
 }
 
 
@@ -59,8 +51,7 @@ get_message(PrefSet* set)
 {
 	if (set == NULL)
 		return NULL;
-	RegistryLock lock;
-	return lock.IsHeld() ? set->message : NULL;
+	return with_registry_lock([&](RegistryLock&) { return set->message; }, (BMessage*)NULL);
 }
 
 
