@@ -1,7 +1,7 @@
 // Change listener: one low-priority thread per set polls the set file's modification time.
 #include "LibprefsBinding.h"
 #include "PrefsPrivate.h"
-#include "RegistryLock.h"
+#include "SetTransaction.h"
 
 #include <Errors.h>
 #include <OS.h>
@@ -50,38 +50,26 @@ start_listening(PrefSet* set, PrefListenFunc func, void* cookie)
 
 	// Creates the file if missing, so the thread has something to look at from the start;
 	// waits for other transactions on it before the registry lock is taken.
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, false);
-	if (status != B_OK)
-		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
+	return with_set_transaction(set, kWaitForTransactions, [&](PrefTransaction*) {
+		if (set->listening.load() == 1)
+			stop_listener(set);
 
-	if (set->listening.load() == 1)
-		stop_listener(set);
-
-	set->listenCookie = cookie;
-	sem_id sem = create_sem(0, "prefs listen sem");
-	if (sem < B_OK) {
-		end_transaction(transaction);
-		return sem;
-	}
-	thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY, set);
-	if (thread < B_OK) {
-		delete_sem(sem);
-		end_transaction(transaction);
-		return thread;
-	}
-	set->listenSem = sem;
-	set->listenThread = thread;
-	set->listenFunc = func;
-	set->listening.store(1);
-
-	end_transaction(transaction);
-
-	return resume_thread(thread);
+		set->listenCookie = cookie;
+		sem_id sem = create_sem(0, "prefs listen sem");
+		if (sem < B_OK)
+			return sem;
+		thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY,
+			set);
+		if (thread < B_OK) {
+			delete_sem(sem);
+			return thread;
+		}
+		set->listenSem = sem;
+		set->listenThread = thread;
+		set->listenFunc = func;
+		set->listening.store(1);
+		return resume_thread(thread);
+	});
 }
 
 }	// namespace

@@ -111,10 +111,6 @@ private:
 	PrefSet* fSet;
 };
 
-// Whether a call that waited for its set's lock finds the set gone, with the registry lock
-// taken after the wait: destroyed meanwhile, or the store itself gone. Its transaction is
-// then closed already.
-bool set_is_gone(const RegistryLock& lock, const PrefSet* set);
 // Deletes both locks, the held registry lock with them; the store is uninitialised
 // afterwards.
 void delete_store_locks(RegistryLock& lock);

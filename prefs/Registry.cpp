@@ -122,14 +122,6 @@ release_set(PrefSet* set)
 }
 
 
-bool
-set_is_gone(const RegistryLock& lock, const PrefSet* set)
-{
-	// The store is torn down only once every set is destroyed.
-	return !lock.IsHeld() || set->destroyed.load();
-}
-
-
 status_t
 find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
 {

@@ -2,6 +2,7 @@
 #include "LibprefsBinding.h"
 #include "PrefsPrivate.h"
 #include "RegistryLock.h"
+#include "SetTransaction.h"
 
 #include <Errors.h>
 #include <FindDirectory.h>
@@ -248,31 +249,23 @@ remove_set(PrefSet* set)
 		return B_BAD_VALUE;
 
 	// Waits for every other transaction on the file without blocking the rest of the store.
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, false);
-	if (status != B_OK)
+	return with_set_transaction(set, kWaitForTransactions, [&](PrefTransaction*) {
+		if (set->refCount > 1)
+			return PREF_ERR_IN_USE;
+
+		// The files go while the lock is still held, so no other opening can slip in between
+		// and have its save vanish; the lock file goes last.
+		status_t status = remove_entry(set->path, set->commonRootLength, false);
+		if (status == B_ENTRY_NOT_FOUND)
+			status = B_OK;
+		if (status == B_OK) {
+			remove_set_lock(set);
+			remove_empty_parents(set);
+		}
+
+		destroy_set(set);
 		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-	if (set->refCount > 1) {
-		end_transaction(transaction);
-		return PREF_ERR_IN_USE;
-	}
-
-	// The files go while the lock is still held, so no other opening can slip in between
-	// and have its save vanish; the lock file goes last.
-	status = remove_entry(set->path, set->commonRootLength, false);
-	if (status == B_ENTRY_NOT_FOUND)
-		status = B_OK;
-	if (status == B_OK) {
-		remove_set_lock(set);
-		remove_empty_parents(set);
-	}
-
-	destroy_set(set);
-	return status;
+	});
 }
 
 status_t

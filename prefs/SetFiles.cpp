@@ -8,6 +8,7 @@
 #include "RegistryLock.h"
 #include "SetFileContent.h"
 #include "SetJournal.h"
+#include "SetTransaction.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -213,21 +214,14 @@ reload_set(PrefSet* set)
 {
 	if (set == NULL)
 		return B_BAD_VALUE;
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK)
-		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-
-	file_content content;
-	char* message;
-	int32 size;
-	status = read_set_file(transaction->fd, is_locked(transaction), &content, &message,
-		&size);
-	if (status == B_OK) {
+	return with_set_transaction(set, kJoinOpenTransaction, [&](PrefTransaction* transaction) {
+		file_content content;
+		char* message;
+		int32 size;
+		status_t status = read_set_file(transaction->fd, is_locked(transaction), &content,
+			&message, &size);
+		if (status != B_OK)
+			return status;
 		switch (content) {
 			case kNoMessage:
 				status = B_ERROR;
@@ -253,10 +247,8 @@ reload_set(PrefSet* set)
 				free(message);
 				break;
 		}
-	}
-
-	end_transaction(transaction);
-	return status;
+		return status;
+	});
 }
 
 
@@ -265,34 +257,25 @@ save_set(PrefSet* set)
 {
 	if (set == NULL)
 		return B_BAD_VALUE;
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK)
+	return with_set_transaction(set, kJoinOpenTransaction, [&](PrefTransaction* transaction) {
+		char* buffer;
+		size_t length;
+		status_t status = flatten_set(set, &buffer, &length);
+		// Only the lock's holder writes: a process that could not take it may only read.
+		if (status == B_OK && !is_locked(transaction)) {
+			free(buffer);
+			status = B_PERMISSION_DENIED;
+		}
+		if (status == B_OK) {
+			struct stat info;
+			bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
+			status = write_set_file(transaction->fd, buffer, length);
+			if (status == B_OK && firstSave && sync_saves())
+				status = sync_directory_of(set);
+			free(buffer);
+		}
 		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-
-	char* buffer;
-	size_t length;
-	status = flatten_set(set, &buffer, &length);
-	// Only the lock's holder writes: a process that could not take it may only read.
-	if (status == B_OK && !is_locked(transaction)) {
-		free(buffer);
-		status = B_PERMISSION_DENIED;
-	}
-	if (status == B_OK) {
-		struct stat info;
-		bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
-		status = write_set_file(transaction->fd, buffer, length);
-		if (status == B_OK && firstSave && sync_saves())
-			status = sync_directory_of(set);
-		free(buffer);
-	}
-
-	end_transaction(transaction);
-	return status;
+	});
 }
 
 
@@ -305,26 +288,14 @@ dispose_set(PrefSet** set)
 
 	// Waits, without the registry lock, until every other transaction on the file ended. A
 	// file that is gone has none to wait for, and giving a set back does not make it again.
-	SetHold hold(record);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(record, &transaction, false, kOnlyExistingFile);
-	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-		return status;
-
-	RegistryLock lock;
-	if (set_is_gone(lock, record))
-		return PREF_ERR_NO_LOCK;
-
-	if (record->refCount-- > 1) {
-		if (transaction != NULL)
-			end_transaction(transaction);
+	return with_set_transaction(record, kWaitUnlessMissing, [&](PrefTransaction*) -> status_t {
+		if (record->refCount-- > 1)
+			return B_OK;
+		// Closes the transaction just begun; unsaved changes are dropped.
+		destroy_set(record);
+		*set = NULL;
 		return B_OK;
-	}
-
-	// Closes the transaction just begun; unsaved changes are dropped.
-	destroy_set(record);
-	*set = NULL;
-	return B_OK;
+	});
 }
 
 }	// namespace
