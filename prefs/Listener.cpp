@@ -1,5 +1,5 @@
 // Change listener: one low-priority thread per set polls the set file's modification time.
-#include "LibprefsBinding.h"
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
 #include "SetTransaction.h"
 

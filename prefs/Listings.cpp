@@ -1,6 +1,6 @@
 // Listings of applications, sets and value names, one name per call.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 
 #include <Directory.h>

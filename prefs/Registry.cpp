@@ -1,6 +1,6 @@
 // The registry: applications, the two store locks, the poll period.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 
 #include <Message.h>

@@ -1,5 +1,5 @@
 // Removing sets and whole applications, files included.
-#include "LibprefsBinding.h"
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
 #include "RegistryLock.h"
 #include "SetTransaction.h"

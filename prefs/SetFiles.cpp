@@ -3,8 +3,8 @@
 // A set file holds a 4-byte size N in host byte order and then N bytes of flattened
 // message. A save goes through a copy at the file's end (SetJournal.h), so that it is
 // whole or absent whenever it is cut short, and leaves exactly 4 + N bytes.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 #include "SetFileContent.h"
 #include "SetJournal.h"

@@ -1,7 +1,7 @@
 // Transactions: a set's file opened, and its lock taken against every other opening of the
 // lock, in this process or another.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 
 #include <NodeLock.h>
 #include <OS.h>

@@ -1,6 +1,6 @@
 // A loaded set's values: one message field per name, one item each.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 
 #include <Message.h>
