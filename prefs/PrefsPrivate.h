@@ -186,6 +186,9 @@ status_t open_set_directory(const PrefSet* set, int* directory, const char** nam
 // *made (when given) tells whether this call made the file, in the common tree.
 status_t open_set_file(const PrefSet* set, file_creation creation, int* fd,
 	bool* made = NULL);
+// Whether fd was opened for writing: open_set_file opens a set file read-only when it may
+// not be written.
+bool is_writable(int fd);
 // Removes the empty file open at fd that open_set_file made, when its name still names it:
 // a set whose lock is refused leaves nothing behind.
 void remove_made_file(const PrefSet* set, int fd);
