@@ -1,4 +1,5 @@
-// Looks once per process for a libprefs.so add-on and binds its 22 entry points.
+// Looks once per process for a libprefs.so add-on and binds its 22 entry points: how the
+// program image forwards its calls.
 #include "LibprefsBinding.h"
 
 #include "PrefsPrivate.h"
@@ -228,7 +229,17 @@ bind_libprefs()
 }
 
 
-PollIntervalSharing::PollIntervalSharing()
+namespace {
+
+const LibprefsEntries*
+bound_entries()
+{
+	return bind_libprefs() == B_OK ? &gLibprefsEntries : NULL;
+}
+
+// A value set here reaches the add-on before the call.
+void
+send_poll_interval()
 {
 	if (gLibprefsPollInterval == NULL)
 		return;
@@ -237,8 +248,9 @@ PollIntervalSharing::PollIntervalSharing()
 		store_period(gLibprefsPollInterval, ours);
 }
 
-
-PollIntervalSharing::~PollIntervalSharing()
+// One the add-on set (its PREFInit reads the environment) comes back after it.
+void
+receive_poll_interval()
 {
 	if (gLibprefsPollInterval == NULL)
 		return;
@@ -246,3 +258,8 @@ PollIntervalSharing::~PollIntervalSharing()
 	if (theirs != sSharedPollInterval.exchange(theirs))
 		store_period(&POLL_INTERVAL, theirs);
 }
+
+}	// namespace
+
+const AddOnForwarding gAddOnForwarding = {bound_entries, send_poll_interval,
+	receive_poll_interval};

@@ -1,7 +1,7 @@
 // Change listener: one low-priority thread per set polls the set file's modification time.
-#include "LibprefsBinding.h"
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "RegistryLock.h"
+#include "SetTransaction.h"
 
 #include <Errors.h>
 #include <OS.h>
@@ -42,50 +42,42 @@ same_version(const file_version& a, const file_version& b)
 		&& a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
-}	// namespace
-
 status_t
-PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
+start_listening(PrefSet* set, PrefListenFunc func, void* cookie)
 {
-	PREF_FORWARD(PREFListen, set, func, cookie);
-
 	if (set == NULL || func == NULL)
 		return B_BAD_VALUE;
 
 	// Creates the file if missing, so the thread has something to look at from the start;
 	// waits for other transactions on it before the registry lock is taken.
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, false);
-	if (status != B_OK)
-		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
+	return with_set_transaction(set, kWaitForTransactions, [&](PrefTransaction*) {
+		if (set->listening.load() == 1)
+			stop_listener(set);
 
-	if (set->listening.load() == 1)
-		stop_listener(set);
+		set->listenCookie = cookie;
+		sem_id sem = create_sem(0, "prefs listen sem");
+		if (sem < B_OK)
+			return sem;
+		thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY,
+			set);
+		if (thread < B_OK) {
+			delete_sem(sem);
+			return thread;
+		}
+		set->listenSem = sem;
+		set->listenThread = thread;
+		set->listenFunc = func;
+		set->listening.store(1);
+		return resume_thread(thread);
+	});
+}
 
-	set->listenCookie = cookie;
-	sem_id sem = create_sem(0, "prefs listen sem");
-	if (sem < B_OK) {
-		PREFEndTransaction(transaction);
-		return sem;
-	}
-	thread_id thread = spawn_thread(pref_listen_func, "pref listen func", B_LOW_PRIORITY, set);
-	if (thread < B_OK) {
-		delete_sem(sem);
-		PREFEndTransaction(transaction);
-		return thread;
-	}
-	set->listenSem = sem;
-	set->listenThread = thread;
-	set->listenFunc = func;
-	set->listening.store(1);
+}	// namespace
 
-	PREFEndTransaction(transaction);
-
-	return resume_thread(thread);
+status_t
+PREFListen(PrefSet* set, PrefListenFunc func, void* cookie)
+{
+	return serve(&LibprefsEntries::PREFListen, start_listening, set, func, cookie);
 }
 
 void

@@ -1,6 +1,6 @@
 // Listings of applications, sets and value names, one name per call.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 
 #include <Directory.h>
@@ -241,20 +241,18 @@ list_names(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32
 	bool valid = app != NULL && cookie != NULL && name != NULL && size > 0;
 	if (check == kCheckBeforeLock && !valid)
 		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-	if (!valid)
-		return B_BAD_VALUE;
-
-	if (*cookie == NULL) {
-		_PREFSetIterator* iterator = new_iterator();
-		if (iterator == NULL)
-			return B_NO_MEMORY;
-		collect(iterator, app, user);
-		*cookie = iterator;
-	}
-	return next_item(*cookie, name, size);
+	return with_registry_lock([&](RegistryLock&) -> status_t {
+		if (!valid)
+			return B_BAD_VALUE;
+		if (*cookie == NULL) {
+			_PREFSetIterator* iterator = new_iterator();
+			if (iterator == NULL)
+				return B_NO_MEMORY;
+			collect(iterator, app, user);
+			*cookie = iterator;
+		}
+		return next_item(*cookie, name, size);
+	});
 }
 
 }	// namespace
@@ -290,46 +288,104 @@ _PREFSetIterator::AddItems(BDirectory& directory, const char* basePath, int& roo
 }
 
 
+namespace {
+
+status_t
+list_applications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
+{
+	return list_names(app, user, cookie, name, size, kCheckUnderLock, collect_applications);
+}
+
+
+status_t
+list_sets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
+{
+	return list_names(app, user, cookie, name, size, kCheckBeforeLock, collect_sets);
+}
+
+
+// Both name listings' cookies.
+status_t
+dispose_iterator(PrefApp*, _PREFSetIterator* cookie)
+{
+	if (cookie == NULL)
+		return B_ERROR;
+	free_iterator(cookie);
+	return B_OK;
+}
+
+
+status_t
+list_data(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size, type_code* type)
+{
+	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
+		return B_BAD_VALUE;
+	return with_registry_lock([&](RegistryLock&) -> status_t {
+		if (*cookie == NULL) {
+			PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
+			if (dataCookie == NULL)
+				return B_NO_MEMORY;
+			dataCookie->message = set->message;
+			dataCookie->index = 0;
+			*cookie = dataCookie;
+		}
+
+		if ((*cookie)->message == NULL)
+			return PREF_ERR_NOT_FOUND;
+
+		// The number advances whatever follows; the end shows as the message's code.
+		int32 index = (*cookie)->index++;
+		char* fieldName;
+		int32 count;
+		status_t status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type,
+			&count);
+		if (status == B_OK)
+			hand_out(fieldName, name, size);
+		return status;
+	});
+}
+
+
+status_t
+dispose_data_cookie(PrefSet*, PrefDataCookie* cookie)
+{
+	if (cookie == NULL)
+		return B_ERROR;
+	delete cookie;
+	return B_OK;
+}
+
+}	// namespace
+
+
 status_t
 PREFListApplications(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name,
 	int32 size)
 {
-	PREF_FORWARD(PREFListApplications, app, user, cookie, name, size);
-
-	return list_names(app, user, cookie, name, size, kCheckUnderLock, collect_applications);
+	return serve(&LibprefsEntries::PREFListApplications, list_applications, app, user, cookie,
+		name, size);
 }
 
 
 status_t
 PREFDisposeApplicationCookie(PrefApp* app, _PREFSetIterator* cookie)
 {
-	PREF_FORWARD(PREFDisposeApplicationCookie, app, cookie);
-
-	if (cookie == NULL)
-		return B_ERROR;
-	free_iterator(cookie);
-	return B_OK;
+	return serve(&LibprefsEntries::PREFDisposeApplicationCookie, dispose_iterator, app,
+		cookie);
 }
 
 
 status_t
 PREFListSets(PrefApp* app, bool user, _PREFSetIterator** cookie, char* name, int32 size)
 {
-	PREF_FORWARD(PREFListSets, app, user, cookie, name, size);
-
-	return list_names(app, user, cookie, name, size, kCheckBeforeLock, collect_sets);
+	return serve(&LibprefsEntries::PREFListSets, list_sets, app, user, cookie, name, size);
 }
 
 
 status_t
 PREFDisposeSetCookie(PrefApp* app, _PREFSetIterator* cookie)
 {
-	PREF_FORWARD(PREFDisposeSetCookie, app, cookie);
-
-	if (cookie == NULL)
-		return B_ERROR;
-	free_iterator(cookie);
-	return B_OK;
+	return serve(&LibprefsEntries::PREFDisposeSetCookie, dispose_iterator, app, cookie);
 }
 
 
@@ -337,44 +393,12 @@ status_t
 PREFListData(PrefSet* set, PrefDataCookie** cookie, char* name, int32 size,
 	type_code* type)
 {
-	PREF_FORWARD(PREFListData, set, cookie, name, size, type);
-
-	if (set == NULL || cookie == NULL || name == NULL || size <= 0 || type == NULL)
-		return B_BAD_VALUE;
-	RegistryLock lock;
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-
-	if (*cookie == NULL) {
-		PrefDataCookie* dataCookie = new (std::nothrow) PrefDataCookie();
-		if (dataCookie == NULL)
-			return B_NO_MEMORY;
-		dataCookie->message = set->message;
-		dataCookie->index = 0;
-		*cookie = dataCookie;
-	}
-
-	if ((*cookie)->message == NULL)
-		return PREF_ERR_NOT_FOUND;
-
-	// The number advances whatever follows; the end shows as the message's code.
-	int32 index = (*cookie)->index++;
-	char* fieldName;
-	int32 count;
-	status_t status = (*cookie)->message->GetInfo(B_ANY_TYPE, index, &fieldName, type, &count);
-	if (status == B_OK)
-		hand_out(fieldName, name, size);
-	return status;
+	return serve(&LibprefsEntries::PREFListData, list_data, set, cookie, name, size, type);
 }
 
 
 status_t
 PREFDisposeDataCookie(PrefSet* set, PrefDataCookie* cookie)
 {
-	PREF_FORWARD(PREFDisposeDataCookie, set, cookie);
-
-	if (cookie == NULL)
-		return B_ERROR;
-	delete cookie;
-	return B_OK;
+	return serve(&LibprefsEntries::PREFDisposeDataCookie, dispose_data_cookie, set, cookie);
 }

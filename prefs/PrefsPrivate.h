@@ -111,16 +111,12 @@ private:
 	PrefSet* fSet;
 };
 
-// Whether a call that waited for its set's lock finds the set gone, with the registry lock
-// taken after the wait: destroyed meanwhile, or the store itself gone. Its transaction is
-// then closed already.
-bool set_is_gone(const RegistryLock& lock, const PrefSet* set);
 // Deletes both locks, the held registry lock with them; the store is uninitialised
 // afterwards.
 void delete_store_locks(RegistryLock& lock);
 // Finds the link of gAppList that points at app, with the registry lock held:
-// PREF_ERR_NO_LOCK when lock is not held, PREF_ERR_NOT_FOUND for an application that is
-// not registered (an empty list also deletes both locks).
+// PREF_ERR_NOT_FOUND for an application that is not registered (an empty list also deletes
+// both locks).
 status_t find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link);
 // Destroys every set of the record at *link, whatever their counts, unlinks and frees it;
 // deletes both locks when no application is left.
@@ -141,6 +137,8 @@ enum file_creation { kCreateMissingFile, kOnlyExistingFile };
 // waited.
 status_t begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded,
 	file_creation creation = kCreateMissingFile);
+// PREFEndTransaction's work.
+status_t end_transaction(PrefTransaction* transaction);
 // Steps of taking a set's lock.
 enum lock_step {
 	kLockOpened,	// the set file is open, its lock not yet taken
@@ -188,6 +186,9 @@ status_t open_set_directory(const PrefSet* set, int* directory, const char** nam
 // *made (when given) tells whether this call made the file, in the common tree.
 status_t open_set_file(const PrefSet* set, file_creation creation, int* fd,
 	bool* made = NULL);
+// Whether fd was opened for writing: open_set_file opens a set file read-only when it may
+// not be written.
+bool is_writable(int fd);
 // Removes the empty file open at fd that open_set_file made, when its name still names it:
 // a set whose lock is refused leaves nothing behind.
 void remove_made_file(const PrefSet* set, int fd);

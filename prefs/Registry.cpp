@@ -1,6 +1,6 @@
 // The registry: applications, the two store locks, the poll period.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 
 #include <Message.h>
@@ -122,19 +122,48 @@ release_set(PrefSet* set)
 }
 
 
-bool
-set_is_gone(const RegistryLock& lock, const PrefSet* set)
+status_t
+find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
 {
-	// The store is torn down only once every set is destroyed.
-	return !lock.IsHeld() || set->destroyed.load();
+	if (gAppList == NULL) {
+		delete_store_locks(lock);
+		return PREF_ERR_NOT_FOUND;
+	}
+
+	PrefApp** found = &gAppList;
+	while (*found != NULL && *found != app)
+		found = &(*found)->next;
+	if (*found == NULL)
+		return PREF_ERR_NOT_FOUND;
+	*link = found;
+	return B_OK;
 }
 
 
-status_t
-PREFInit(const char* name, PrefApp** app)
+void
+destroy_app(RegistryLock& lock, PrefApp** link)
 {
-	PREF_FORWARD(PREFInit, name, app);
+	PrefApp* app = *link;
+	// Every set goes, whatever its own count; take the next one before freeing.
+	for (PrefSet* set = app->sets; set != NULL;) {
+		PrefSet* next = set->next;
+		destroy_set(set);
+		set = next;
+	}
+	*link = app->next;
+	free(app->name);
+	delete app;
 
+	if (gAppList == NULL)
+		delete_store_locks(lock);
+}
+
+
+namespace {
+
+status_t
+register_app(const char* name, PrefApp** app)
+{
 	read_poll_interval();
 	read_sync_choice();
 	if (app == NULL)
@@ -188,56 +217,29 @@ PREFInit(const char* name, PrefApp** app)
 
 
 status_t
-PREFShutdown(PrefApp* app)
+release_app(PrefApp* app)
 {
-	PREF_FORWARD(PREFShutdown, app);
-
-	RegistryLock lock;
-	PrefApp** link;
-	status_t status = find_app_link(lock, app, &link);
-	if (status != B_OK)
+	return with_registry_lock([&](RegistryLock& lock) {
+		PrefApp** link;
+		status_t status = find_app_link(lock, app, &link);
+		if (status == B_OK && --app->refCount == 0)
+			destroy_app(lock, link);
 		return status;
+	});
+}
 
-	if (--app->refCount == 0)
-		destroy_app(lock, link);
-	return B_OK;
+}	// namespace
+
+
+status_t
+PREFInit(const char* name, PrefApp** app)
+{
+	return serve(&LibprefsEntries::PREFInit, register_app, name, app);
 }
 
 
 status_t
-find_app_link(RegistryLock& lock, PrefApp* app, PrefApp*** link)
+PREFShutdown(PrefApp* app)
 {
-	if (!lock.IsHeld())
-		return PREF_ERR_NO_LOCK;
-	if (gAppList == NULL) {
-		delete_store_locks(lock);
-		return PREF_ERR_NOT_FOUND;
-	}
-
-	PrefApp** found = &gAppList;
-	while (*found != NULL && *found != app)
-		found = &(*found)->next;
-	if (*found == NULL)
-		return PREF_ERR_NOT_FOUND;
-	*link = found;
-	return B_OK;
-}
-
-
-void
-destroy_app(RegistryLock& lock, PrefApp** link)
-{
-	PrefApp* app = *link;
-	// Every set goes, whatever its own count; take the next one before freeing.
-	for (PrefSet* set = app->sets; set != NULL;) {
-		PrefSet* next = set->next;
-		destroy_set(set);
-		set = next;
-	}
-	*link = app->next;
-	free(app->name);
-	delete app;
-
-	if (gAppList == NULL)
-		delete_store_locks(lock);
+	return serve(&LibprefsEntries::PREFShutdown, release_app, app);
 }

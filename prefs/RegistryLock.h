@@ -7,6 +7,8 @@
 
 #include <OS.h>
 
+#include <type_traits>
+
 class RegistryLock {
 public:
 	// Waits for the lock; IsHeld() tells whether it was taken.
@@ -48,5 +50,18 @@ private:
 	sem_id fSem;
 	status_t fStatus;
 };
+
+// Runs work(lock) with the registry lock held, and returns what it returns; or 'unlocked'
+// when the lock cannot be taken: the store is not initialised, or its locks were deleted
+// while the call waited.
+template<typename Work, typename Result = std::invoke_result_t<Work&, RegistryLock&>>
+Result
+with_registry_lock(Work work, Result unlocked = PREF_ERR_NO_LOCK)
+{
+	RegistryLock lock;
+	if (!lock.IsHeld())
+		return unlocked;
+	return work(lock);
+}
 
 #endif

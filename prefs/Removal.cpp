@@ -1,7 +1,8 @@
 // Removing sets and whole applications, files included.
-#include "LibprefsBinding.h"
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
 #include "RegistryLock.h"
+#include "SetTransaction.h"
 
 #include <Errors.h>
 #include <FindDirectory.h>
@@ -241,53 +242,38 @@ clear_common_sets(const char* path, size_t rootLength)
 	return clear_open_directory(directory, strlen(path));
 }
 
-}	// namespace
-
 status_t
-PREFRemoveSet(PrefSet* set)
+remove_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFRemoveSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 
 	// Waits for every other transaction on the file without blocking the rest of the store.
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, false);
-	if (status != B_OK)
+	return with_set_transaction(set, kWaitForTransactions, [&](PrefTransaction*) {
+		if (set->refCount > 1)
+			return PREF_ERR_IN_USE;
+
+		// The files go while the lock is still held, so no other opening can slip in between
+		// and have its save vanish; the lock file goes last.
+		status_t status = remove_entry(set->path, set->commonRootLength, false);
+		if (status == B_ENTRY_NOT_FOUND)
+			status = B_OK;
+		if (status == B_OK) {
+			remove_set_lock(set);
+			remove_empty_parents(set);
+		}
+
+		destroy_set(set);
 		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-	if (set->refCount > 1) {
-		PREFEndTransaction(transaction);
-		return PREF_ERR_IN_USE;
-	}
-
-	// The files go while the lock is still held, so no other opening can slip in between
-	// and have its save vanish; the lock file goes last.
-	status = remove_entry(set->path, set->commonRootLength, false);
-	if (status == B_ENTRY_NOT_FOUND)
-		status = B_OK;
-	if (status == B_OK) {
-		remove_set_lock(set);
-		remove_empty_parents(set);
-	}
-
-	destroy_set(set);
-	return status;
+	});
 }
 
 status_t
-PREFRemoveApp(PrefApp* app)
+remove_app(PrefApp* app)
 {
-	PREF_FORWARD(PREFRemoveApp, app);
-
 	char userPath[PREF_PATH_SIZE];
-	bool userPathMade;
-	{
-		RegistryLock lock;
+	bool userPathMade = false;
+	status_t found = with_registry_lock([&](RegistryLock& lock) -> status_t {
 		PrefApp** link;
 		status_t status = find_app_link(lock, app, &link);
 		if (status != B_OK)
@@ -307,7 +293,10 @@ PREFRemoveApp(PrefApp* app)
 		*link = app->next;
 		if (gAppList == NULL)
 			delete_store_locks(lock);
-	}
+		return B_OK;
+	});
+	if (found != B_OK)
+		return found;
 
 	// The common sets go only when the user side was emptied without a failure.
 	char commonPath[PREF_PATH_SIZE];
@@ -320,6 +309,22 @@ PREFRemoveApp(PrefApp* app)
 	free(app->name);
 	delete app;
 	return B_OK;
+}
+
+}	// namespace
+
+
+status_t
+PREFRemoveSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFRemoveSet, remove_set, set);
+}
+
+
+status_t
+PREFRemoveApp(PrefApp* app)
+{
+	return serve(&LibprefsEntries::PREFRemoveApp, remove_app, app);
 }
 
 status_t

@@ -1,6 +1,7 @@
 // Reading a set file: a complete save's copy at its end if there is one, else the head.
 #include "SetFileContent.h"
 
+#include "BoundedRead.h"
 #include "PrefsPrivate.h"
 #include "SetJournal.h"
 
@@ -8,17 +9,13 @@
 #include <FileIO.h>
 #include <OS.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const size_t kFirstReadStep = 64 * 1024;
 // Between two reads of a file that a save changed under the first.
 const bigtime_t kRereadPause = 1000;
 
@@ -76,50 +73,6 @@ read_head(int fd, int64 fileSize, file_content* content, char** message, int32* 
 }
 
 }	// namespace
-
-
-status_t
-read_bounded(int fd, int64 offset, size_t size, char** buffer, size_t* got)
-{
-	*buffer = NULL;
-	*got = 0;
-	char* bytes = (char*)malloc(std::max<size_t>(1, std::min(size, kFirstReadStep)));
-	if (bytes == NULL)
-		return B_NO_MEMORY;
-	size_t room = std::min(size, kFirstReadStep);
-	size_t done = 0;
-	while (done < size) {
-		if (done == room) {
-			size_t newRoom = std::min(size, room * 2);
-			char* grown = (char*)realloc(bytes, newRoom);
-			if (grown == NULL) {
-				free(bytes);
-				return B_NO_MEMORY;
-			}
-			bytes = grown;
-			room = newRoom;
-		}
-		ssize_t read = pread_fully(fd, bytes + done, room - done, offset + done);
-		if (read < 0) {
-			free(bytes);
-			return read;
-		}
-		done += read;
-		if (done < room)
-			break;
-	}
-	*buffer = bytes;
-	*got = done;
-	return B_OK;
-}
-
-
-bool
-is_writable(int fd)
-{
-	int flags = fcntl(fd, F_GETFL);
-	return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-}
 
 
 status_t

@@ -1,11 +1,8 @@
-// Reading what a set file stands for, in steps bounded by what it holds, and whether the
-// file it is open at may be written.
+// Reading what a set file stands for, in steps bounded by what it holds.
 #ifndef SET_FILE_CONTENT_H
 #define SET_FILE_CONTENT_H
 
 #include <SupportDefs.h>
-
-#include <cstddef>
 
 // What a set file holds.
 enum file_content {
@@ -25,13 +22,5 @@ enum file_content {
 // NULL. A negative code when the file cannot be read.
 status_t read_set_file(int fd, bool locked, file_content* content, char** message,
 	int32* size);
-
-// Reads up to 'size' bytes at 'offset' into a new buffer that grows with what arrives, so
-// that a file claiming more than it holds costs only what it holds. B_OK with *got bytes
-// in *buffer (which the caller frees), or a negative code.
-status_t read_bounded(int fd, int64 offset, size_t size, char** buffer, size_t* got);
-
-// Whether fd was opened for writing.
-bool is_writable(int fd);
 
 #endif

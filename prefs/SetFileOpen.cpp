@@ -138,6 +138,14 @@ open_set_file(const PrefSet* set, file_creation creation, int* fd, bool* made)
 
 
 bool
+is_writable(int fd)
+{
+	int flags = fcntl(fd, F_GETFL);
+	return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+
+bool
 path_names_file(const PrefSet* set, int fd)
 {
 	struct stat opened;

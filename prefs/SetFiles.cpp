@@ -3,11 +3,12 @@
 // A set file holds a 4-byte size N in host byte order and then N bytes of flattened
 // message. A save goes through a copy at the file's end (SetJournal.h), so that it is
 // whole or absent whenever it is cut short, and leaves exactly 4 + N bytes.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 #include "RegistryLock.h"
 #include "SetFileContent.h"
 #include "SetJournal.h"
+#include "SetTransaction.h"
 
 #include <Message.h>
 #include <OS.h>
@@ -93,15 +94,18 @@ read_new_set(PrefSet* set, const PrefTransaction* transaction)
 	return status == B_OK ? B_OK : B_NO_MEMORY;
 }
 
-// The loaded set of the application with this path, or NULL; the registry lock is held.
-PrefSet*
-loaded_set(PrefApp* app, const char* path)
+// Hands out the application's loaded set with this path, counted, if there is one; the
+// registry lock is held.
+void
+take_loaded_set(PrefApp* app, const char* path, PrefSet** set)
 {
 	for (PrefSet* loaded = app->sets; loaded != NULL; loaded = loaded->next) {
-		if (strcmp(loaded->path, path) == 0)
-			return loaded;
+		if (strcmp(loaded->path, path) == 0) {
+			loaded->refCount++;
+			*set = loaded;
+			return;
+		}
 	}
-	return NULL;
 }
 
 // Whether the application is registered; the registry lock is held.
@@ -151,14 +155,9 @@ sync_directory_of(const PrefSet* set)
 	return status;
 }
 
-}	// namespace
-
-
 status_t
-PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
+load_set(PrefApp* app, const char* name, bool user, PrefSet** set)
 {
-	PREF_FORWARD(PREFLoadSet, app, name, user, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
 	*set = NULL;
@@ -169,16 +168,12 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	if (status < B_OK)
 		return status;
 
-	{
-		RegistryLock lock;
-		if (!lock.IsHeld())
-			return PREF_ERR_NO_LOCK;
-		if (PrefSet* loaded = loaded_set(app, path)) {
-			loaded->refCount++;
-			*set = loaded;
-			return B_OK;
-		}
-	}
+	status = with_registry_lock([&](RegistryLock&) -> status_t {
+		take_loaded_set(app, path, set);
+		return B_OK;
+	});
+	if (status != B_OK || *set != NULL)
+		return status;
 
 	// The file is read, its lock waited for, without the registry lock: calls on other
 	// sets go on meanwhile. The record is no one else's until it is registered.
@@ -189,58 +184,44 @@ PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
 	status = begin_transaction(record, &transaction, true);
 	if (status == B_OK) {
 		status = read_new_set(record, transaction);
-		PREFEndTransaction(transaction);
+		end_transaction(transaction);
 	}
 	if (status != B_OK) {
 		discard_set(record);
 		return status;
 	}
 
-	RegistryLock lock;
-	if (!lock.IsHeld()) {
-		discard_set(record);
-		return PREF_ERR_NO_LOCK;
-	}
-	if (!is_registered(app)) {
-		discard_set(record);
-		return PREF_ERR_NOT_FOUND;
-	}
-	// Another thread loaded it meanwhile: its record is the set.
-	if (PrefSet* loaded = loaded_set(app, path)) {
-		discard_set(record);
-		loaded->refCount++;
-		*set = loaded;
+	status = with_registry_lock([&](RegistryLock&) -> status_t {
+		if (!is_registered(app))
+			return PREF_ERR_NOT_FOUND;
+		// Another thread loaded it meanwhile: its record is the set.
+		take_loaded_set(app, path, set);
+		if (*set == NULL) {
+			record->next = app->sets;
+			app->sets = record;
+			*set = record;
+		}
 		return B_OK;
-	}
-	record->next = app->sets;
-	app->sets = record;
-	*set = record;
-	return B_OK;
+	});
+	if (*set != record)
+		discard_set(record);
+	return status;
 }
 
 
 status_t
-PREFReloadSet(PrefSet* set)
+reload_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFReloadSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK)
-		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-
-	file_content content;
-	char* message;
-	int32 size;
-	status = read_set_file(transaction->fd, is_locked(transaction), &content, &message,
-		&size);
-	if (status == B_OK) {
+	return with_set_transaction(set, kJoinOpenTransaction, [&](PrefTransaction* transaction) {
+		file_content content;
+		char* message;
+		int32 size;
+		status_t status = read_set_file(transaction->fd, is_locked(transaction), &content,
+			&message, &size);
+		if (status != B_OK)
+			return status;
 		switch (content) {
 			case kNoMessage:
 				status = B_ERROR;
@@ -266,80 +247,83 @@ PREFReloadSet(PrefSet* set)
 				free(message);
 				break;
 		}
-	}
-
-	PREFEndTransaction(transaction);
-	return status;
+		return status;
+	});
 }
 
 
 status_t
-PREFSaveSet(PrefSet* set)
+save_set(PrefSet* set)
 {
-	PREF_FORWARD(PREFSaveSet, set);
-
 	if (set == NULL)
 		return B_BAD_VALUE;
-	SetHold hold(set);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(set, &transaction, true);
-	if (status != B_OK)
+	return with_set_transaction(set, kJoinOpenTransaction, [&](PrefTransaction* transaction) {
+		char* buffer;
+		size_t length;
+		status_t status = flatten_set(set, &buffer, &length);
+		// Only the lock's holder writes: a process that could not take it may only read.
+		if (status == B_OK && !is_locked(transaction)) {
+			free(buffer);
+			status = B_PERMISSION_DENIED;
+		}
+		if (status == B_OK) {
+			struct stat info;
+			bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
+			status = write_set_file(transaction->fd, buffer, length);
+			if (status == B_OK && firstSave && sync_saves())
+				status = sync_directory_of(set);
+			free(buffer);
+		}
 		return status;
-	RegistryLock lock;
-	if (set_is_gone(lock, set))
-		return PREF_ERR_NO_LOCK;
-
-	char* buffer;
-	size_t length;
-	status = flatten_set(set, &buffer, &length);
-	// Only the lock's holder writes: a process that could not take it may only read.
-	if (status == B_OK && !is_locked(transaction)) {
-		free(buffer);
-		status = B_PERMISSION_DENIED;
-	}
-	if (status == B_OK) {
-		struct stat info;
-		bool firstSave = fstat(transaction->fd, &info) == 0 && info.st_size == 0;
-		status = write_set_file(transaction->fd, buffer, length);
-		if (status == B_OK && firstSave && sync_saves())
-			status = sync_directory_of(set);
-		free(buffer);
-	}
-
-	PREFEndTransaction(transaction);
-	return status;
+	});
 }
 
 
 status_t
-PREFDisposeSet(PrefSet** set)
+dispose_set(PrefSet** set)
 {
-	PREF_FORWARD(PREFDisposeSet, set);
-
 	if (set == NULL || *set == NULL)
 		return B_BAD_VALUE;
 	PrefSet* record = *set;
 
 	// Waits, without the registry lock, until every other transaction on the file ended. A
 	// file that is gone has none to wait for, and giving a set back does not make it again.
-	SetHold hold(record);
-	PrefTransaction* transaction = NULL;
-	status_t status = begin_transaction(record, &transaction, false, kOnlyExistingFile);
-	if (status != B_OK && status != B_ENTRY_NOT_FOUND)
-		return status;
-
-	RegistryLock lock;
-	if (set_is_gone(lock, record))
-		return PREF_ERR_NO_LOCK;
-
-	if (record->refCount-- > 1) {
-		if (transaction != NULL)
-			PREFEndTransaction(transaction);
+	return with_set_transaction(record, kWaitUnlessMissing, [&](PrefTransaction*) -> status_t {
+		if (record->refCount-- > 1)
+			return B_OK;
+		// Closes the transaction just begun; unsaved changes are dropped.
+		destroy_set(record);
+		*set = NULL;
 		return B_OK;
-	}
+	});
+}
 
-	// Closes the transaction just begun; unsaved changes are dropped.
-	destroy_set(record);
-	*set = NULL;
-	return B_OK;
+}	// namespace
+
+
+status_t
+PREFLoadSet(PrefApp* app, const char* name, bool user, PrefSet** set)
+{
+	return serve(&LibprefsEntries::PREFLoadSet, load_set, app, name, user, set);
+}
+
+
+status_t
+PREFReloadSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFReloadSet, reload_set, set);
+}
+
+
+status_t
+PREFSaveSet(PrefSet* set)
+{
+	return serve(&LibprefsEntries::PREFSaveSet, save_set, set);
+}
+
+
+status_t
+PREFDisposeSet(PrefSet** set)
+{
+	return serve(&LibprefsEntries::PREFDisposeSet, dispose_set, set);
 }

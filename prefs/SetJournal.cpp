@@ -3,8 +3,8 @@
 // the directory.
 #include "SetJournal.h"
 
+#include "BoundedRead.h"
 #include "PrefsPrivate.h"
-#include "SetFileContent.h"
 
 #include <Errors.h>
 #include <FileIO.h>

@@ -5,7 +5,6 @@
 // root makes it. Whoever may change the lock file brings it in line with the set file again
 // each time it opens it, so that a set file given to a group takes its lock file along.
 #include "PrefsPrivate.h"
-#include "SetFileContent.h"
 
 #include <Errors.h>
 

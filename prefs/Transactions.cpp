@@ -1,7 +1,7 @@
 // Transactions: a set's file opened, and its lock taken against every other opening of the
 // lock, in this process or another.
+#include "AddOnForwarding.h"
 #include "PrefsPrivate.h"
-#include "LibprefsBinding.h"
 
 #include <NodeLock.h>
 #include <OS.h>
@@ -227,19 +227,8 @@ begin_transaction(PrefSet* set, PrefTransaction** transaction, bool joinRecorded
 
 
 status_t
-PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction)
+end_transaction(PrefTransaction* transaction)
 {
-	PREF_FORWARD(PREFBeginTransaction, set, transaction);
-
-	return begin_transaction(set, transaction, false);
-}
-
-
-status_t
-PREFEndTransaction(PrefTransaction* transaction)
-{
-	PREF_FORWARD(PREFEndTransaction, transaction);
-
 	if (transaction == NULL)
 		return B_BAD_VALUE;
 	if (acquire_sem(trans_sem()) != B_OK)
@@ -254,4 +243,31 @@ PREFEndTransaction(PrefTransaction* transaction)
 
 	release_sem(trans_sem());
 	return B_OK;
+}
+
+
+namespace {
+
+// A caller's own transaction joins only the one its variable holds.
+status_t
+begin_caller_transaction(PrefSet* set, PrefTransaction** transaction)
+{
+	return begin_transaction(set, transaction, false);
+}
+
+}	// namespace
+
+
+status_t
+PREFBeginTransaction(PrefSet* set, PrefTransaction** transaction)
+{
+	return serve(&LibprefsEntries::PREFBeginTransaction, begin_caller_transaction, set,
+		transaction);
+}
+
+
+status_t
+PREFEndTransaction(PrefTransaction* transaction)
+{
+	return serve(&LibprefsEntries::PREFEndTransaction, end_transaction, transaction);
 }
