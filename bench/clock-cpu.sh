@@ -50,7 +50,7 @@ command_of() {  # NAME: the program's command line
 
 run_program() {  # NAME [WRAPPER...]: starts the program on its display in the background
   local name=$1; shift
-  # shellcheck disable=SC2046
+  # shellcheck disable=SC2046  # the words of the command line
   HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=${display[$name]} \
     exec "$@" $(command_of "$name") >/dev/null 2>&1 &
   client[$name]=$!
@@ -149,7 +149,7 @@ done
 declare -A startups
 for _ in 1 2 3 4 5; do
   for name in "${names[@]}"; do
-    # shellcheck disable=SC2046
+    # shellcheck disable=SC2046  # the words of the command line
     t=$(HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=${display[$name]} \
       "$tools/first_face" $(command_of "$name"))
     startups[$name]="${startups[$name]:-} $t"

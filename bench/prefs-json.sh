@@ -54,7 +54,7 @@ measure() {
       kb * 1024 / 1e6, kb * 1024 / size }'
 }
 
-for round in $(seq "$rounds"); do
+for _ in $(seq "$rounds"); do
   measure load /dev/null "$tool" load x-bench-json values "$work/values.json"
   measure dump "$work/dumped.json" "$tool" dump x-bench-json values --json
   cmp -s "$work/values.json" "$work/dumped.json" \

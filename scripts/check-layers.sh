@@ -23,6 +23,7 @@ found=0
 report() {
   # grep's own output: file:line:text.
   if [ -n "$2" ]; then
+    # shellcheck disable=SC2001  # prefixes each line of the text
     echo "$2" | sed "s/^/layer check: $1: /" >&2
     found=1
   fi

@@ -21,7 +21,7 @@ trap cleanup EXIT
 mkdir -p "$tmp/home/.config"
 mkdir -m 0700 "$tmp/runtime"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/runtime TZ=UTC
-faketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n 1)
+faketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1)
 [ -n "$faketime" ] || fail "no libfaketime (the Debian package faketime)"
 # Started in the background only: exec leaves $! the program's own pid. Timers and sleeps
 # keep their pace; only the time of day stands still.

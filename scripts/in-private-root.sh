@@ -14,6 +14,7 @@ for top in usr var etc; do
   # overlayfs refuses an upper layer inside its lower one.
   [[ $layers/ != /$top/* ]] || { echo "$0: LAYERS_DIR must lie outside /$top" >&2; exit 1; }
 done
+# shellcheck disable=SC2016  # the inner shell expands its own arguments
 exec unshare --mount --propagation private bash -euc '
   layers=$1
   shift

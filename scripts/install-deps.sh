@@ -26,6 +26,7 @@ test_packages=(
   tmux tty-clock xterm
   libxcb-damage0-dev xtrace
   bash-completion
+  shellcheck
   libglib2.0-bin hyperfine
   locales
 )

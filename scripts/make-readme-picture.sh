@@ -19,7 +19,7 @@ montage "$tmp"/*.png -tile 3x2 -geometry +4+4 -background '#777777' \
   -define png:exclude-chunks=date,time data/readme/second.png
 
 themed=$build/data/icon/hicolor
-sizes=$(ls "$themed" | sed -n 's/^\([0-9]*\)x[0-9]*$/\1/p' | sort -n)
+sizes=$(cd "$themed" && printf '%s\n' * | sed -n 's/^\([0-9]*\)x[0-9]*$/\1/p' | sort -n)
 panel() {
   local colour=$1 row=()
   for size in $sizes; do

@@ -31,7 +31,7 @@ uploaded() {
 }
 mapfile -t debs < <(uploaded '\.deb$')
 dsc=$(uploaded '\.dsc$')
-[ ${#debs[@]} -gt 0 ] && [ -n "$dsc" ] || { echo "$changes names no packages or no source" >&2; exit 1; }
+{ [ ${#debs[@]} -gt 0 ] && [ -n "$dsc" ]; } || { echo "$changes names no packages or no source" >&2; exit 1; }
 
 (cd "$dir" && DEBIAN_FRONTEND=noninteractive dpkg -i "${debs[@]}")
 status=0

@@ -44,7 +44,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-socket() { ls "$compositor" 2>/dev/null | grep -m1 "$1"; }
+socket() { (cd "$compositor" 2>/dev/null && printf '%s\n' *) | grep -m1 "$1"; }
 # Deadlines are generous: on a loaded two-core machine the compositor can take a while.
 ready() {
   [ -n "$(socket '^wayland-[0-9]*$')" ] && [ -n "$(socket '^sway-ipc\..*\.sock$')" ] &&
@@ -58,8 +58,9 @@ for _ in $(seq 1 600); do
 done
 ready || { echo "sway did not start:"; cat "$dir/sway.log"; exit 1; }
 
-export WAYLAND_DISPLAY="$compositor/$(socket '^wayland-[0-9]*$')"
-export SWAYSOCK="$compositor/$(socket '^sway-ipc\..*\.sock$')"
+WAYLAND_DISPLAY="$compositor/$(socket '^wayland-[0-9]*$')"
+SWAYSOCK="$compositor/$(socket '^sway-ipc\..*\.sock$')"
+export WAYLAND_DISPLAY SWAYSOCK
 export XDG_RUNTIME_DIR="$dir/client"
 unset DISPLAY QT_QPA_PLATFORM
 # No session bus, as in the X sessions: Qt's accessibility would have D-Bus start one.

@@ -36,7 +36,7 @@ mapfile -t debs < <(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 }
   on && $5 ~ /\.deb$/ && $5 !~ /-dbgsym_/ { print $5 }' "$changes")
 names=()
 for deb in "${debs[@]}"; do names+=("${deb%%_*}"); done
-diff <(ls "$here/packages" | sed "s/\\.txt$//" | LC_ALL=C sort) <(printf "%s\\n" "${names[@]}" | LC_ALL=C sort) \
+diff <(cd "$here/packages" && printf '%s\n' * | sed "s/\\.txt$//" | LC_ALL=C sort) <(printf "%s\\n" "${names[@]}" | LC_ALL=C sort) \
   || fail "the packages built are not the ones listed in $here/packages (- missing, + extra)"
 deb_of() { echo "$out/$(printf '%s\n' "${debs[@]}" | grep "^$1_")"; }
 field() { dpkg-deb -f "$(deb_of "$1")" "$2"; }
@@ -92,7 +92,7 @@ diff <(nm -D --defined-only "$library" | awk '{ name = $3; sub(/@@/, "@", name)
   || fail "the symbols file lists other names than libprefs.so.1 exports (- exported only, + listed only)"
 wrong=$(awk '/^ / && $2 != first' first="$first" "$tmp/control/symbols")
 [ -z "$wrong" ] || fail "symbols not of version $first: $wrong"
-[ "$(grep -c '^[^ *]' "$tmp/control/symbols")" = 1 ] && grep -q '^libprefs\.so\.1 libprefs1 ' "$tmp/control/symbols" \
+{ [ "$(grep -c '^[^ *]' "$tmp/control/symbols")" = 1 ] && grep -q '^libprefs\.so\.1 libprefs1 ' "$tmp/control/symbols"; } \
   || fail "the symbols file covers other libraries: $(grep '^[^ *]' "$tmp/control/symbols")"
 [ "$(cat "$tmp/control/shlibs")" = "libprefs 1 libprefs1 (>= $first)" ] \
   || fail "libprefs1's shlibs: $(cat "$tmp/control/shlibs")"
@@ -163,8 +163,9 @@ dpkg-deb -x "$(deb_of libprefs-dev)" "$devroot"
 dpkg-deb -x "$(deb_of libprefs1)" "$devroot"
 flags=$(PKG_CONFIG_PATH=$devroot/$libdir/pkgconfig pkg-config --cflags --libs libprefs) \
   || fail "pkg-config does not know libprefs in libprefs-dev"
+read -ra flag_words <<<"$flags"
 cc -std=c11 -Wall -Wextra -Werror -o "$tmp/prefs-client" "$here/prefs-client.c" \
-  "$here/../prefs/CClient.c" $flags || fail "the C client did not build with: $flags"
+  "$here/../prefs/CClient.c" "${flag_words[@]}" || fail "the C client did not build with: $flags"
 cat >"$tmp/alone.sh" <<'EOF'
 set -eu
 deb=$1 client=$2 libdir=$3 scratch=$4

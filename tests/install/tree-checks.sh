@@ -1,5 +1,6 @@
 # Checks shared by the install and package tests, on an installed tree: sourced, with
 # fail() defined by the caller.
+# shellcheck shell=bash
 
 # The files of the tree under PREFIX_DIR, relative to it, against installed-files.txt with
 # LIBDIR replaced.
@@ -20,6 +21,7 @@ check_search_paths() {
     readelf -d "$file" | grep -q '(RPATH)' && fail "$file has an RPATH"
     paths=$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     for path in ${paths//:/ }; do
+      # shellcheck disable=SC2016  # the loader's $ORIGIN, as written
       [[ $path == '$ORIGIN'* ]] || fail "$file searches $path"
     done
   done < <(find "$root" -type f)
@@ -61,8 +63,12 @@ check_c_client() {
   here=$(dirname "${BASH_SOURCE[0]}")
   flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags --libs libprefs) \
     || fail "pkg-config does not know libprefs in $root"
-  cc -std=c11 -Wall -Wextra -Werror $extra -o "$scratch/prefs-client" "$here/prefs-client.c" \
-    "$here/../prefs/CClient.c" $flags || fail "the C client did not build with: $flags"
+  local -a extra_words flag_words
+  read -ra extra_words <<<"$extra"
+  read -ra flag_words <<<"$flags"
+  cc -std=c11 -Wall -Wextra -Werror "${extra_words[@]}" -o "$scratch/prefs-client" \
+    "$here/prefs-client.c" "$here/../prefs/CClient.c" "${flag_words[@]}" \
+    || fail "the C client did not build with: $flags"
   output=$(env -i XDG_CONFIG_HOME="$scratch/client-settings" LD_LIBRARY_PATH="$root/$libdir" \
     "$scratch/prefs-client" 2>&1) || fail "the C client failed: $output"
   [ "$output" = "round trip done" ] || fail "the C client printed: $output"

@@ -14,22 +14,22 @@ fail() {
   status=1
 }
 
-interface="PREFBeginTransaction PREFDelete PREFDisposeApplicationCookie PREFDisposeDataCookie
+interface=(PREFBeginTransaction PREFDelete PREFDisposeApplicationCookie PREFDisposeDataCookie
 PREFDisposeSet PREFDisposeSetCookie PREFEndTransaction PREFGetData PREFGetMessage PREFInit
 PREFListApplications PREFListData PREFListSets PREFListen PREFLoadSet PREFReloadSet
-PREFRemoveApp PREFRemoveSet PREFSaveSet PREFSetData PREFShutdown PREFVersion POLL_INTERVAL"
+PREFRemoveApp PREFRemoveSet PREFSaveSet PREFSetData PREFShutdown PREFVersion POLL_INTERVAL)
 
 # Defined dynamic symbols without their versions; the version's own name left out.
 exported() {
   nm -D --defined-only "$1" | awk '$2 != "A" { print $3 }' | sed 's/@.*//' | sort -u
 }
 words() {
-  printf '%s\n' $* | sort -u
+  printf '%s\n' "$@" | sort -u
 }
 
-diff <(words $interface) <(exported "$libprefs") >/dev/null \
+diff <(words "${interface[@]}") <(exported "$libprefs") >/dev/null \
   || fail "$libprefs exports other symbols than the interface (- missing, + extra):
-$(diff <(words $interface) <(exported "$libprefs") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
+$(diff <(words "${interface[@]}") <(exported "$libprefs") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
 nm -D --defined-only "$libprefs" | grep -q ' PREFInit@@LIBPREFS_1$' \
   || fail "$libprefs does not version its interface as LIBPREFS_1"
 # The store itself is the add-on: it never looks for one, so it can never bind to itself.
@@ -39,13 +39,13 @@ fi
 
 # The image: the same interface and its own names, then the view class alone.
 own=$(exported "$image" | grep -v -E '^_Z' || true)
-expected=$(words $interface gPrefs gSettings morphodrome_main)
+expected=$(words "${interface[@]}" gPrefs gSettings morphodrome_main)
 [ "$own" = "$expected" ] || fail "$image exports other C names (- missing, + extra):
 $(diff <(echo "$expected") <(echo "$own") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
 others=$(exported "$image" | grep -E '^_Z' | c++filt \
   | grep -v -E '^(MorphodromeView::|(vtable|typeinfo|typeinfo name) for MorphodromeView$)' \
   || true)
-[ -z "$others" ] || fail "$image exports more than the view class: $(echo $others | head -c 300)"
+[ -z "$others" ] || fail "$image exports more than the view class: $(head -c 300 <<<"${others//$'\n'/ }")"
 exported "$image" | grep -q '^_ZN15MorphodromeView11InstantiateEP8BMessage$' \
   || fail "$image does not export MorphodromeView::Instantiate"
 
@@ -55,7 +55,7 @@ copies=$(nm -D --defined-only -C "$libbe" | grep -E ' (BMessage::|create_sem|fin
 
 for binary in "$libprefs" "$tool"; do
   toolkit=$(ldd "$binary" | grep -o -E 'lib(Qt|X11|xcb|wayland|freetype|fontconfig)[^ ]*' || true)
-  [ -z "$toolkit" ] || fail "$binary needs $(echo $toolkit)"
+  [ -z "$toolkit" ] || fail "$binary needs ${toolkit//$'\n'/ }"
 done
 [ $status = 0 ] && echo PASS
 exit $status

@@ -16,7 +16,7 @@ for binary in "$@"; do
   libraries=$(readelf -d "$binary" | grep NEEDED \
     | grep -oE 'lib(Qt|X11|xcb|wayland|morphodrome\.)[^]]*' || true)
   if [ -n "$libraries" ]; then
-    echo "$binary needs $(echo $libraries)" >&2
+    echo "$binary needs ${libraries//$'\n'/ }" >&2
     status=1
   fi
   # Symbol names, defined or not, without nm's address and kind.
@@ -24,7 +24,7 @@ for binary in "$@"; do
     | grep -E "$refused" \
     | sort -u | head -5 || true)
   if [ -n "$symbols" ]; then
-    echo "$binary holds or calls: $(echo $symbols)" >&2
+    echo "$binary holds or calls: ${symbols//$'\n'/ }" >&2
     status=1
   fi
 done

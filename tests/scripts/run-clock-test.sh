@@ -23,7 +23,7 @@ chmod +x "$tmp/scripts/install-deps.sh"
 # environment | exit status | installs
 while read -r environment expected installs; do
   rm -f "$tmp/installed"
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086  # the case's variable assignments, a word each
   env -i PATH="$PATH" $environment "$tmp/scripts/run-clock.sh" >"$tmp/out" 2>"$tmp/err"
   got=$?
   [ "$got" = "$expected" ] || fail "$environment: exit status $got, not $expected: $(cat "$tmp/err")"

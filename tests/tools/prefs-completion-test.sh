@@ -10,13 +10,16 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/user COMMON_SETTINGS_DIRECTORY=$tmp/common PATH=$tools:$PATH
 unset POLL_INTERVAL LIBRARY_PATH
 
+# shellcheck source=/dev/null  # bash-completion's own, not ours to check
 . /usr/share/bash-completion/bash_completion
+# shellcheck source=../../data/completion/morphodrome-prefs
 . "$completion"
 
-morphodrome-prefs set x-app prefs "key one" int32 1 &&
+{ morphodrome-prefs set x-app prefs "key one" int32 1 &&
   morphodrome-prefs set x-app prefs key2 bool true &&
   morphodrome-prefs set x-app other k bool true &&
-  morphodrome-prefs set y-app shared k int8 1 --common || { echo "FAIL: the tool"; exit 1; }
+  morphodrome-prefs set x-app other "k*" bool true &&
+  morphodrome-prefs set y-app shared k int8 1 --common; } || { echo "FAIL: the tool"; exit 1; }
 
 # The completions of the line's last word, sorted and joined by commas.
 completions() {
@@ -28,6 +31,11 @@ completions() {
   _morphodrome_prefs
   printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd, -
 }
+
+# Beside a file that a name read as a pattern would match.
+mkdir "$tmp/here"
+: >"$tmp/here/k1"
+cd "$tmp/here" || exit 1
 
 status=0
 expect() {
@@ -48,6 +56,7 @@ expect "other,prefs" morphodrome-prefs get x-app ""
 expect "shared" morphodrome-prefs list --common y-app ""
 expect "key one,key2" morphodrome-prefs get x-app prefs ""
 expect "key one" morphodrome-prefs delete x-app prefs "key "
+expect "k,k*" morphodrome-prefs get x-app other ""
 expect "uint16,uint32,uint64,uint8" morphodrome-prefs set x-app prefs k ui
 expect "" morphodrome-prefs set x-app prefs k int32 ""
 expect "--common,--help,--json" morphodrome-prefs dump x-app prefs --

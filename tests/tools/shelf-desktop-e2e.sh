@@ -22,7 +22,8 @@ export XDG_RUNTIME_DIR=$tmp/runtime MORPHODROME_IMAGE_REGISTRY=$build/image-regi
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
+LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
+export LSAN_OPTIONS
 
 . "$(dirname "$0")/shelf-test-helpers.sh"
 window_named() { xdotool search --name "$1" 2>/dev/null | head -n 1; }

@@ -91,7 +91,7 @@ root=$(cd "$bin" && pwd -P)
 [ "$(basename "$root")" = bin ] && root=$(dirname "$root")
 own_libraries() { awk '{print $6}' /proc/"$1"/maps | grep -E '/lib(be|morphodrome)\.so$' | sort -u; }
 for pid in "$clock" "$shelf"; do
-  [ "$(own_libraries "$pid" | grep -c "^$root/")" = 2 ] && [ "$(own_libraries "$pid" | wc -l)" = 2 ] \
+  { [ "$(own_libraries "$pid" | grep -c "^$root/")" = 2 ] && [ "$(own_libraries "$pid" | wc -l)" = 2 ]; } \
     || fail "process $pid does not run on the tree's own libraries: $(own_libraries "$pid")"
 done
 

@@ -1,6 +1,7 @@
 # Sourced by the shelf's end-to-end scripts, which set $tmp (whose *.log files a failure
 # shows) and $pids (the processes they kill at the end); the steps that drag, and open a
 # shelf's menus, also $shelf and $log, the shelf's process and log.
+# shellcheck shell=bash disable=SC2154  # those variables are the sourcing script's
 
 fail() {
   echo "FAIL: $*"
@@ -106,6 +107,7 @@ menu() {
   local before; before=$(shown_windows)
   xdotool mousemove --sync "$1" "$2" click 3
   new_window() { comm -13 <(echo "$before") <(shown_windows) | head -n 1; }
+  # shellcheck disable=SC2317  # called through wait_for
   has_new_window() { [ -n "$(new_window)" ]; }
   wait_for 20 has_new_window || fail "no menu opened at $1,$2"
   local x y w h
