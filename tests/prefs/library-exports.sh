@@ -30,10 +30,13 @@ words() {
 diff <(words "${interface[@]}") <(exported "$libprefs") >/dev/null \
   || fail "$libprefs exports other symbols than the interface (- missing, + extra):
 $(diff <(words "${interface[@]}") <(exported "$libprefs") | grep '^[<>]' | sed 's/^</-/; s/^>/+/')"
-nm -D --defined-only "$libprefs" | grep -q ' PREFInit@@LIBPREFS_1$' \
+# Symbol lists are taken whole before they are searched: grep -q stops reading at its first
+# match, and nm, cut off, would fail the pipe.
+defined=$(nm -D --defined-only "$libprefs")
+grep -q ' PREFInit@@LIBPREFS_1$' <<<"$defined" \
   || fail "$libprefs does not version its interface as LIBPREFS_1"
 # The store itself is the add-on: it never looks for one, so it can never bind to itself.
-if nm -D --undefined-only "$libprefs" | grep -q -E ' (load_add_on|dlopen)(@|$)'; then
+if grep -q -E ' (load_add_on|dlopen)(@|$)' <<<"$(nm -D --undefined-only "$libprefs")"; then
   fail "$libprefs loads add-ons"
 fi
 
@@ -46,7 +49,7 @@ others=$(exported "$image" | grep -E '^_Z' | c++filt \
   | grep -v -E '^(MorphodromeView::|(vtable|typeinfo|typeinfo name) for MorphodromeView$)' \
   || true)
 [ -z "$others" ] || fail "$image exports more than the view class: $(head -c 300 <<<"${others//$'\n'/ }")"
-exported "$image" | grep -q '^_ZN15MorphodromeView11InstantiateEP8BMessage$' \
+grep -q '^_ZN15MorphodromeView11InstantiateEP8BMessage$' <<<"$(exported "$image")" \
   || fail "$image does not export MorphodromeView::Instantiate"
 
 copies=$(nm -D --defined-only -C "$libbe" | grep -E ' (BMessage::|create_sem|find_directory)' \
