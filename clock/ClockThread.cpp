@@ -31,8 +31,11 @@ void MorphodromeView::InitClock(BRect frame, const char* name, bool optionsOpen,
 {
 	// The sequencer's pause makes no frame: the window's other clocks need not wait for it.
 	clock.sleep = [this, sleep = std::move(clock.sleep)](bigtime_t microseconds) {
-		if (OnClockThread())
+		if (OnClockThread()) {
 			HandIn(false);
+			// Its frame belongs to the next tick, whose time the pause takes.
+			slot += kTickPeriod;
+		}
 		sleep(microseconds);
 	};
 	InitFace(frame, name, optionsOpen, army, showsDate, std::move(clock));
@@ -64,6 +67,7 @@ int32 MorphodromeView::MyGoFunc()
 	status_t status;
 	bigtime_t tick = -1;
 	while ((status = acquire_sem(clockSem)) == B_OK) {
+		slot = tick >= 0 ? tick : system_time();
 		Draw(BRect(0, 0, -1, -1));
 		bigtime_t now = system_time();
 		tick = next_tick(tick, now, real_time_clock_usecs() - now);
@@ -170,7 +174,7 @@ void MorphodromeView::HandIn(bool frame)
 		std::lock_guard<std::mutex> guard(frameLock);
 		frames = windowFrames;
 		if (frames != nullptr)
-			show = frames->HandIn(this, frame);
+			show = frames->HandIn(this, slot, frame);
 	}
 	if (show)
 		frames->Show();

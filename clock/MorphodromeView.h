@@ -156,8 +156,10 @@ private:
 	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
 	std::atomic<BWindow*> clockWindow{NULL};
-	// The second whose text a screen reader was last given; the ticking thread's.
+	// The ticking thread's: the second whose text a screen reader was last given, and the
+	// time this tick was due.
 	time_t spokenSecond = 0;
+	bigtime_t slot = -1;
 };
 
 #endif
