@@ -32,6 +32,7 @@ void MorphodromeView::InitClock(BRect frame, const char* name, bool optionsOpen,
 	// The sequencer's pause makes no frame: the window's other clocks need not wait for it.
 	clock.sleep = [this, sleep = std::move(clock.sleep)](bigtime_t microseconds) {
 		if (OnClockThread()) {
+			paused = true;
 			HandIn(false);
 			// Its frame belongs to the next tick, whose time the pause takes.
 			slot += kTickPeriod;
@@ -66,9 +67,13 @@ int32 MorphodromeView::MyGoFunc()
 	tTickingView = this;
 	status_t status;
 	bigtime_t tick = -1;
+	catchingUp = false;
 	while ((status = acquire_sem(clockSem)) == B_OK) {
+		paused = false;
 		slot = tick >= 0 ? tick : system_time();
 		Draw(BRect(0, 0, -1, -1));
+		// The pause took this tick's time and the next one's: that one comes at once.
+		catchingUp = paused;
 		bigtime_t now = system_time();
 		tick = next_tick(tick, now, real_time_clock_usecs() - now);
 		snooze_until(tick, B_SYSTEM_TIMEBASE);

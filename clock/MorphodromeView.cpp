@@ -66,7 +66,10 @@ void MorphodromeView::Draw(BRect)
 		ShowLastFrame();
 		return;
 	}
-	face->AdvanceSequence();
+	// The tick just after a pause only moves the sequence on, unless it pauses again or
+	// begins a second. It hands in nothing: the pause's frame stands for it.
+	if (!face->AdvanceSequence() && catchingUp)
+		return;
 	face->PaintChanges(face->CurrentText(), face->NextText(), face->MorphProgress());
 	ShowFrame();
 	// A screen reader gets the text of each second once, not every frame of the melt.

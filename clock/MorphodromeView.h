@@ -76,7 +76,8 @@ public:
 
 	// The Clocker's loop: take "clock sem", Draw, sleep to the next tenth of a second,
 	// release; it ends when an acquire fails. MyGoFunc runs it on the calling thread and
-	// returns that status.
+	// returns that status. The tick after the sequencer's pause comes at once; its frame
+	// would replace the pause's before it could be seen, so it only moves the sequence on.
 	static int32 _run_clock(void* view);
 	int32 MyGoFunc();
 	thread_id ClockThread() const { return clockThread; }
@@ -156,10 +157,13 @@ private:
 	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
 	std::atomic<BWindow*> clockWindow{NULL};
-	// The ticking thread's: the second whose text a screen reader was last given, and the
-	// time this tick was due.
+	// The ticking thread's: the second whose text a screen reader was last given; the time
+	// this tick was due, whether it paused, and whether it is the one that comes at once
+	// after a pause.
 	time_t spokenSecond = 0;
 	bigtime_t slot = -1;
+	bool paused = false;
+	bool catchingUp = false;
 };
 
 #endif
