@@ -2,8 +2,11 @@
 
 #include "FontEngine.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -13,20 +16,55 @@ void copy_name(char* to, const char* from)
 	to[B_FONT_FAMILY_LENGTH] = '\0';
 }
 
-BFont system_font(BPrivate::system_font_kind kind, float size)
+// The sizes the platform's own desktop used: window layouts count on a 10-point plain face
+// (a check box frame 10 pixels high, a 15-pixel menu bar). Their names come from
+// fontconfig, which takes milliseconds to read its configuration: not while the program
+// loads, but at their first use, or on a thread of their own from the start of the
+// application on (FontEngine.h).
+BFont sPlainFont("", "", 10);
+BFont sBoldFont("", "", 12);
+BFont sFixedFont("", "", 12);
+std::once_flag sFound;
+std::atomic<bool> sAsked{false};
+
+void find_system_fonts()
 {
-	std::string family, style;
-	BPrivate::resolve_system_font(kind, &family, &style);
-	return BFont(family.c_str(), style.c_str(), size);
+	sAsked = true;
+	std::call_once(sFound, [] {
+		const std::pair<BPrivate::system_font_kind, BFont*> fonts[] = {
+			{BPrivate::kSystemPlain, &sPlainFont}, {BPrivate::kSystemBold, &sBoldFont},
+			{BPrivate::kSystemFixed, &sFixedFont}};
+		for (const auto& [kind, font] : fonts) {
+			std::string family, style;
+			BPrivate::resolve_system_font(kind, &family, &style);
+			font->SetFamilyAndStyle(family.c_str(), style.c_str());
+		}
+	});
 }
 
-// The sizes the platform's own desktop used: window layouts count on a 10-point plain face
-// (a check box frame 10 pixels high, a 15-pixel menu bar).
-const BFont sPlainFont = system_font(BPrivate::kSystemPlain, 10);
-const BFont sBoldFont = system_font(BPrivate::kSystemBold, 12);
-const BFont sFixedFont = system_font(BPrivate::kSystemFixed, 12);
+// Joined when the program ends, should it end before the fonts are found.
+struct Finder {
+	std::thread thread;
+	~Finder()
+	{
+		if (thread.joinable())
+			thread.join();
+	}
+} sFinder;
+std::mutex sFinderLock;
 
 }  // namespace
+
+namespace BPrivate {
+
+void find_system_fonts_meanwhile()
+{
+	std::lock_guard<std::mutex> guard(sFinderLock);
+	if (!sAsked.load() && !sFinder.thread.joinable())
+		sFinder.thread = std::thread(find_system_fonts);
+}
+
+}  // namespace BPrivate
 
 const BFont* be_plain_font = &sPlainFont;
 const BFont* be_bold_font = &sBoldFont;
@@ -35,6 +73,42 @@ const BFont* be_fixed_font = &sFixedFont;
 BFont::BFont()
 	: BFont(sPlainFont)
 {
+}
+
+BFont::BFont(const BFont& font)
+{
+	const BFont& from = font.Found();
+	memcpy(fFamily, from.fFamily, sizeof(fFamily));
+	memcpy(fStyle, from.fStyle, sizeof(fStyle));
+	fSize = from.fSize;
+}
+
+BFont& BFont::operator=(const BFont& font)
+{
+	if (this != &font) {
+		const BFont& from = font.Found();
+		memcpy(fFamily, from.fFamily, sizeof(fFamily));
+		memcpy(fStyle, from.fStyle, sizeof(fStyle));
+		fSize = from.fSize;
+	}
+	return *this;
+}
+
+const BFont& BFont::Found() const
+{
+	if (this == &sPlainFont || this == &sBoldFont || this == &sFixedFont)
+		find_system_fonts();
+	return *this;
+}
+
+const char* BFont::Family() const
+{
+	return Found().fFamily;
+}
+
+const char* BFont::Style() const
+{
+	return Found().fStyle;
 }
 
 BFont::BFont(const char* family, const char* style, float size)
@@ -55,6 +129,7 @@ status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
 
 void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 {
+	Found();
 	if (family != NULL)
 		memcpy(*family, fFamily, sizeof(font_family));
 	if (style != NULL)
@@ -84,6 +159,6 @@ float BFont::StringWidth(const char* string) const
 
 bool BFont::operator==(const BFont& other) const
 {
-	return fSize == other.fSize && strcmp(fFamily, other.fFamily) == 0
-		&& strcmp(fStyle, other.fStyle) == 0;
+	return fSize == other.fSize && strcmp(Family(), other.Family()) == 0
+		&& strcmp(Style(), other.Style()) == 0;
 }
