@@ -47,15 +47,17 @@ bool WindowFrames::HandIn(MorphodromeView* view, bigtime_t slot, bool frame)
 				resume_thread(fLateThread);
 			}
 		}
-		if (slot > fSlot) {
+		// The clocks' schedules agree to within microseconds, not to the microsecond.
+		if (slot > fSlot + kTickPeriod / 2) {
 			// A new tick: what the last one left waiting goes now, with this one.
 			show = fWaiting;
 			fSlot = slot;
+			fTick++;
 			fHandedIn = 0;
 			fWaiting = false;
 		}
-		if (slot == fSlot && place.slot != slot) {
-			place.slot = slot;
+		if (slot > fSlot - kTickPeriod / 2 && place.tick != fTick) {
+			place.tick = fTick;
 			fHandedIn++;
 		}
 		fWaiting = fWaiting || frame;
@@ -80,7 +82,7 @@ bool WindowFrames::Leave(MorphodromeView* view)
 	if (!place.member)
 		return false;
 	fViews.erase(std::remove(fViews.begin(), fViews.end(), view), fViews.end());
-	if (place.slot == fSlot)
+	if (place.tick == fTick)
 		fHandedIn--;
 	place = Place();
 	if (!fWaiting || fViews.empty() || fHandedIn < fViews.size())

@@ -36,7 +36,7 @@ public:
 	// it hands in here, and the tick it last did.
 	struct Place {
 		bool member = false;
-		bigtime_t slot = -1;
+		uint64 tick = 0;
 	};
 
 private:
@@ -47,8 +47,10 @@ private:
 	// Taken by every Clocker of the window at about the same moment, for a few counts.
 	std::mutex fLock;
 	std::vector<MorphodromeView*> fViews;
-	// The tick handed in for, how many clocks have, and whether a frame is waiting.
+	// The tick handed in for (when it was due, and its count), how many clocks have, and
+	// whether a frame is waiting.
 	bigtime_t fSlot = -1;
+	uint64 fTick = 1;
 	size_t fHandedIn = 0;
 	bool fWaiting = false;
 	// The thread that shows late ticks, started with the second clock; it sleeps on
