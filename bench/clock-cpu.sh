@@ -72,9 +72,10 @@ stop_program() {  # NAME
   wait "${client[$1]}" 2>/dev/null || true
 }
 
-# A private X server per program, each on a display number it picks itself.
+# A private X server per program, each on a display number it picks itself. Not reset when
+# its last client goes: a reset would hold up the next start being timed.
 for name in "${names[@]}"; do
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
     >/dev/null 2>&1 &
   server[$name]=$!
   pids+=("$!")

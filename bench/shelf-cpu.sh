@@ -42,7 +42,7 @@ declare -A display server clients
 
 for run in "${runs[@]}"; do
   mkdir -p "$work/$run/config"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$run.display" \
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$run.display" \
     >/dev/null 2>&1 &
   server[$run]=$!
   pids+=("$!")

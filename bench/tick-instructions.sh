@@ -27,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$work/config"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 600); do [ -s "$work/display" ] && break; sleep 0.05; done
 display=":$(tr -d '[:space:]' < "$work/display")"
