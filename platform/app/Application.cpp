@@ -5,7 +5,6 @@
 #include <Window.h>
 
 #include "DisplayPrivate.h"
-#include "FontEngine.h"
 #include "GuiHandOff.h"
 #include "LooperPrivate.h"
 #include "ToolkitArgumentsPrivate.h"
@@ -78,8 +77,6 @@ void BApplication::_Init(const char* signature, status_t* error)
 	sCurrentInstance = fInstance;
 
 	if (QCoreApplication::instance() == nullptr) {
-		// While Qt starts, which takes it some milliseconds.
-		find_system_fonts_meanwhile();
 		if (const char* platform = ChooseQtPlatform())
 			setenv("QT_QPA_PLATFORM", platform, 1);
 		// Under X, Qt waits for a round trip to the server before it paints again into a

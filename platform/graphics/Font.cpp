@@ -2,11 +2,9 @@
 
 #include "FontEngine.h"
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -19,17 +17,14 @@ void copy_name(char* to, const char* from)
 // The sizes the platform's own desktop used: window layouts count on a 10-point plain face
 // (a check box frame 10 pixels high, a 15-pixel menu bar). Their names come from
 // fontconfig, which takes milliseconds to read its configuration: not while the program
-// loads, but at their first use, or on a thread of their own from the start of the
-// application on (FontEngine.h).
+// loads, but at their first use, on whichever thread that is.
 BFont sPlainFont("", "", 10);
 BFont sBoldFont("", "", 12);
 BFont sFixedFont("", "", 12);
 std::once_flag sFound;
-std::atomic<bool> sAsked{false};
 
 void find_system_fonts()
 {
-	sAsked = true;
 	std::call_once(sFound, [] {
 		const std::pair<BPrivate::system_font_kind, BFont*> fonts[] = {
 			{BPrivate::kSystemPlain, &sPlainFont}, {BPrivate::kSystemBold, &sBoldFont},
@@ -42,29 +37,7 @@ void find_system_fonts()
 	});
 }
 
-// Joined when the program ends, should it end before the fonts are found.
-struct Finder {
-	std::thread thread;
-	~Finder()
-	{
-		if (thread.joinable())
-			thread.join();
-	}
-} sFinder;
-std::mutex sFinderLock;
-
 }  // namespace
-
-namespace BPrivate {
-
-void find_system_fonts_meanwhile()
-{
-	std::lock_guard<std::mutex> guard(sFinderLock);
-	if (!sAsked.load() && !sFinder.thread.joinable())
-		sFinder.thread = std::thread(find_system_fonts);
-}
-
-}  // namespace BPrivate
 
 const BFont* be_plain_font = &sPlainFont;
 const BFont* be_bold_font = &sBoldFont;

@@ -57,7 +57,7 @@ public:
 	bool operator!=(const BFont& other) const { return !(*this == other); }
 
 private:
-	// A system font's names are found when it is first used (FontEngine.h).
+	// A system font's names are found when one of them is first used.
 	const BFont& Found() const;
 
 	font_family fFamily;

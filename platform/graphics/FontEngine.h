@@ -27,11 +27,6 @@ enum system_font_kind { kSystemPlain, kSystemBold, kSystemFixed };
 // empty names) when fontconfig finds nothing.
 bool resolve_system_font(system_font_kind kind, std::string* family, std::string* style);
 
-// Finds the system fonts (be_plain_font and the others) on a thread of their own, so that
-// fontconfig reads its configuration while the program starts its toolkit; their first use
-// waits for it. Without this they are found at their first use.
-void find_system_fonts_meanwhile();
-
 bool font_height_of(const BFont& font, font_height* height);
 // false when the font has no face or the face has no glyph for the character.
 bool render_glyph(const BFont& font, uint32 codePoint, GlyphRaster* raster);

@@ -1,8 +1,6 @@
-// The system fonts are found once, by whichever thread uses one first, or meanwhile on a
-// thread of their own; every thread then sees the same names.
+// The system fonts are found once, by whichever thread uses one first; every thread then
+// sees the same names.
 #include <Font.h>
-
-#include "FontEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +25,10 @@ Names names_now()
 
 TEST(FontTest, SystemFontsAreFoundOnceWhicheverThreadAsksFirst)
 {
-	// This process has used no font yet: one thread finds them meanwhile while others use
-	// them at once, by copies, by their names and by the default font.
+	// This process has used no font yet: threads use them all at once, by copies, by their
+	// names and by the default font.
 	std::vector<Names> seen(6);
 	std::vector<std::thread> threads;
-	threads.emplace_back([] { BPrivate::find_system_fonts_meanwhile(); });
 	for (size_t i = 0; i < seen.size(); i++)
 		threads.emplace_back([&seen, i] { seen[i] = names_now(); });
 	for (std::thread& thread : threads)
