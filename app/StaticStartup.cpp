@@ -1,8 +1,7 @@
 /* Opens the preferences store when the program image is loaded, before main (or inside a
    replicant host), and closes it when the image goes. Clock views get their options window
-   from here on, in a host too, and the first one the glyphs made meanwhile. */
+   from here on, in a host too. */
 #include "AppGlobals.h"
-#include "GlyphSet.h"
 #include "OptionsWindow.h"
 
 #include <cstdio>
@@ -12,8 +11,6 @@ namespace {
 struct StaticStartup {
 	StaticStartup()
 	{
-		// While the store opens and the toolkit starts.
-		prepare_glyph_set();
 		printf("creating %s\n", MORPHODROME_PREFS_APP);
 		gPrefs.app = NULL;
 		gPrefs.status = PREFInit(MORPHODROME_PREFS_APP, &gPrefs.app);
