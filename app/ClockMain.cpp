@@ -1,6 +1,7 @@
 #include "ClockMain.h"
 
 #include "AppGlobals.h"
+#include "GlyphSet.h"
 #include "MyApplication.h"
 
 #include <Application.h>
@@ -19,6 +20,8 @@ const char kWithoutDisplay[] =
 int
 morphodrome_main(int argc, char** argv)
 {
+	// While the display is checked and the toolkit starts; the view takes them.
+	prepare_glyph_set();
 	if (gPrefs.status != B_OK) {
 		puts("Cannot initialize preferences");
 		exit(1);

@@ -1,8 +1,16 @@
-// Counts the frames drawn on a window over a given time: the requests that the X server
-// reports, through the DAMAGE extension, to have drawn on it (a put of the whole frame, or a
-// copy from a server pixmap, is one). The window is the first top-level one with that name
-// (WM_NAME), waited for up to 20 s.
-//   frame_count NAME SECONDS
+// Counts the frames shown on windows over a given time, as the X server sees them: the
+// DAMAGE extension reports every request that drew on a window (a put, a copy from a server
+// pixmap), with the server's time. A frame is shown when it stays: drawing on the same part
+// of a window that follows within the gap (17 ms, a refresh of a 60 Hz screen) replaces it
+// before it can be seen, so a burst of such drawing counts as one shown frame. Puts are the
+// requests themselves.
+//
+// The windows are every top-level one with that name (WM_NAME), the first waited for up to
+// 20 s; with --cell, each window is cut into cells of that size from its left-top (the
+// replicants of a shelf laid out side by side), and each cell counts on its own.
+//   frame_count [--cell WIDTH HEIGHT] [--gap MS] NAME SECONDS
+// prints "PARTS PUTS SHOWN": the windows (or the cells drawn on), and the puts and shown
+// frames of all of them together.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -10,8 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <poll.h>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -35,33 +46,56 @@ std::string name_of(xcb_connection_t* c, xcb_window_t window)
 	return name;
 }
 
-// The window of that name among the root's children and theirs (a window manager's frames).
-xcb_window_t find_window(xcb_connection_t* c, xcb_window_t parent, const char* name, int depth)
+// The windows of that name among the root's children and theirs (a window manager's frames).
+void find_windows(xcb_connection_t* c, xcb_window_t parent, const char* name, int depth,
+	std::vector<xcb_window_t>* found)
 {
 	xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), NULL);
 	if (tree == NULL)
-		return XCB_NONE;
-	xcb_window_t found = XCB_NONE;
+		return;
 	xcb_window_t* children = xcb_query_tree_children(tree);
-	for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; i++) {
+	for (int i = 0; i < xcb_query_tree_children_length(tree); i++) {
 		if (name_of(c, children[i]) == name)
-			found = children[i];
+			found->push_back(children[i]);
 		else if (depth > 0)
-			found = find_window(c, children[i], name, depth - 1);
+			find_windows(c, children[i], name, depth - 1, found);
 	}
 	free(tree);
-	return found;
 }
+
+// What one part of a window has seen: its puts, and its shown frames but the last, which is
+// shown if nothing follows within the gap.
+struct Part {
+	long puts = 0;
+	long shown = 0;
+	bool drawn = false;
+	uint32_t last = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-	if (argc != 3) {
-		fprintf(stderr, "usage: frame_count NAME SECONDS\n");
+	int cellWidth = 0;
+	int cellHeight = 0;
+	uint32_t gap = 17;
+	int arg = 1;
+	for (; arg < argc && strncmp(argv[arg], "--", 2) == 0; arg++) {
+		if (strcmp(argv[arg], "--cell") == 0 && arg + 2 < argc) {
+			cellWidth = atoi(argv[++arg]);
+			cellHeight = atoi(argv[++arg]);
+		} else if (strcmp(argv[arg], "--gap") == 0 && arg + 1 < argc) {
+			gap = (uint32_t)atoi(argv[++arg]);
+		} else {
+			break;
+		}
+	}
+	if (argc - arg != 2 || (cellWidth != 0 && (cellWidth <= 0 || cellHeight <= 0))) {
+		fprintf(stderr, "usage: frame_count [--cell WIDTH HEIGHT] [--gap MS] NAME SECONDS\n");
 		return 2;
 	}
-	const double seconds = atof(argv[2]);
+	const char* name = argv[arg];
+	const double seconds = atof(argv[arg + 1]);
 	xcb_connection_t* c = xcb_connect(NULL, NULL);
 	if (xcb_connection_has_error(c)) {
 		fprintf(stderr, "frame_count: cannot reach the X display\n");
@@ -75,21 +109,32 @@ int main(int argc, char** argv)
 	free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), NULL));
 	xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
-	xcb_window_t window = XCB_NONE;
-	for (double give_up = now_s() + 20; window == XCB_NONE && now_s() < give_up;) {
-		window = find_window(c, root, argv[1], 1);
-		if (window == XCB_NONE)
+	std::vector<xcb_window_t> windows;
+	for (double give_up = now_s() + 20; windows.empty() && now_s() < give_up;) {
+		find_windows(c, root, name, 1, &windows);
+		if (windows.empty())
 			poll(NULL, 0, 20);
 	}
-	if (window == XCB_NONE) {
-		fprintf(stderr, "frame_count: no window named %s\n", argv[1]);
+	if (windows.empty()) {
+		fprintf(stderr, "frame_count: no window named %s\n", name);
 		return 1;
 	}
-	xcb_damage_damage_t id = xcb_generate_id(c);
-	xcb_damage_create(c, id, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+	for (xcb_window_t window : windows) {
+		xcb_damage_create(c, xcb_generate_id(c), window,
+			XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+	}
 	xcb_flush(c);
 
-	long frames = 0;
+	std::map<std::tuple<xcb_window_t, int, int>, Part> parts;
+	auto drawn = [&](xcb_window_t window, int column, int row, uint32_t time, bool request) {
+		Part& part = parts[{window, column, row}];
+		if (request)
+			part.puts++;
+		if (part.drawn && time - part.last >= gap)
+			part.shown++;
+		part.drawn = true;
+		part.last = time;
+	};
 	const double end = now_s() + seconds;
 	while (now_s() < end) {
 		xcb_generic_event_t* event = xcb_poll_for_event(c);
@@ -101,13 +146,29 @@ int main(int argc, char** argv)
 			continue;
 		}
 		if ((event->response_type & 0x7f) == damage->first_event + XCB_DAMAGE_NOTIFY) {
-			// One report per rectangle a request drew; the last of them has no "more" bit.
 			auto* notify = (xcb_damage_notify_event_t*)event;
-			if ((notify->level & 0x80) == 0)
-				frames++;
+			// One report per rectangle a request drew; the last of them has no "more" bit.
+			bool request = (notify->level & 0x80) == 0;
+			const xcb_rectangle_t& area = notify->area;
+			if (cellWidth == 0) {
+				drawn(notify->drawable, 0, 0, notify->timestamp, request);
+			} else if (area.width > 0 && area.height > 0) {
+				for (int row = area.y / cellHeight;
+						row <= (area.y + area.height - 1) / cellHeight; row++) {
+					for (int column = area.x / cellWidth;
+							column <= (area.x + area.width - 1) / cellWidth; column++)
+						drawn(notify->drawable, column, row, notify->timestamp, request);
+				}
+			}
 		}
 		free(event);
 	}
-	printf("%ld\n", frames);
+	long puts = 0;
+	long shown = 0;
+	for (const auto& [key, part] : parts) {
+		puts += part.puts;
+		shown += part.shown + (part.drawn ? 1 : 0);
+	}
+	printf("%zu %ld %ld\n", cellWidth == 0 ? windows.size() : parts.size(), puts, shown);
 	return 0;
 }

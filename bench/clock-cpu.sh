@@ -4,12 +4,14 @@
 # in one run. Each program gets an X server of its own (Xvfb), so that the server's CPU can
 # be told apart; the three run at the same time for SECONDS_TO_RUN (60) seconds. Reported:
 #   - CPU of the client and of its X server (schedstat of every thread), per shown frame and
-#     as a share of one core, and the clock's CPU per frame over the floor's;
-#   - frames drawn a second (the requests the X server reports, through DAMAGE, to have
-#     drawn on the window; bench/FrameCount.cpp);
+#     as a share of one core, and the clock's CPU per shown frame over the floor's;
+#   - shown frames and puts a second, as the X server reports them through DAMAGE: a put
+#     that the next one replaces within 17 ms is never seen (bench/FrameCount.cpp);
 #   - wake-ups a second (voluntary and involuntary context switches of all the threads);
-#   - bytes sent to the X server per frame, through the xtrace proxy, for BYTES_SECONDS (10);
-#   - start-up to the first face, median of 5 (bench/FirstFace.cpp).
+#   - bytes sent to the X server per shown frame, through the xtrace proxy, for
+#     BYTES_SECONDS (10);
+#   - start-up to the first face, median of STARTS (10), of the three and of the bare Qt
+#     Widgets floor (bench/QtFloor.cpp) (bench/FirstFace.cpp).
 #   bench/clock-cpu.sh [BUILD_DIR]        (default: build; a Release build)
 # MORPHODROME=PATH measures another build of the clock with this build's tools.
 set -euo pipefail
@@ -17,10 +19,12 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${SECONDS_TO_RUN:-60}
 byte_seconds=${BYTES_SECONDS:-10}
+starts=${STARTS:-10}
 clock_program=${MORPHODROME:-$build/morphodrome}
 tools=$build/bench
 
-for tool in "$clock_program" "$tools/floor_clock" "$tools/first_face" "$tools/frame_count"; do
+for tool in "$clock_program" "$tools/floor_clock" "$tools/qt_floor" "$tools/first_face" \
+    "$tools/frame_count"; do
   [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
 done
 for tool in xclock Xvfb xtrace xdotool; do
@@ -44,6 +48,7 @@ command_of() {  # NAME: the program's command line
   case $1 in
     morphodrome) echo "$clock_program" ;;
     floor) echo "$tools/floor_clock" ;;
+    qtfloor) echo "$tools/qt_floor" ;;
     xclock) echo "xclock -update 1" ;;
   esac
 }
@@ -67,9 +72,10 @@ stop_program() {  # NAME
   wait "${client[$1]}" 2>/dev/null || true
 }
 
-# A private X server per program, each on a display number it picks itself.
+# A private X server per program, each on a display number it picks itself. Not reset when
+# its last client goes: a reset would hold up the next start being timed.
 for name in "${names[@]}"; do
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
     >/dev/null 2>&1 &
   server[$name]=$!
   pids+=("$!")
@@ -79,6 +85,8 @@ for name in "${names[@]}"; do
   display[$name]=":$(tr -d '[:space:]' < "$work/$name.display")"
   for _ in $(seq 1 600); do DISPLAY=${display[$name]} xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 done
+# The Qt floor only starts: on the xcb floor's server, once that has ended.
+display[qtfloor]=${display[floor]}
 
 # The scheduler's count of time on a CPU (ns) and the context switches, over all threads.
 run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
@@ -93,7 +101,7 @@ for name in "${names[@]}"; do wait_shown "$name"; done
 # Past the start: the first frames and Qt's first paints are not the steady cost.
 sleep 2
 
-declare -A c0 s0 w0 c1 s1 w1 frames
+declare -A c0 s0 w0 c1 s1 w1 counts
 for name in "${names[@]}"; do
   c0[$name]=$(run_ns "${client[$name]}")
   s0[$name]=$(run_ns "${server[$name]}")
@@ -118,7 +126,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 for name in "${names[@]}"; do
-  frames[$name]=$(cat "$work/$name.frames" 2>/dev/null || echo 0)
+  # "windows puts shown"
+  counts[$name]=$(cat "$work/$name.frames" 2>/dev/null || echo "0 0 0")
   stop_program "$name"
 done
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -138,64 +147,78 @@ for name in "${names[@]}"; do
   sleep 1
   from=$(wc -l < "$work/$name.xtrace")
   byte_frames[$name]=$(DISPLAY=${display[$name]} "$tools/frame_count" "${title[$name]}" \
-    "$byte_seconds")
+    "$byte_seconds" | awk '{ print $3 }')
   to=$(wc -l < "$work/$name.xtrace")
   bytes[$name]=$(sed -n "$((from + 1)),${to}p" "$work/$name.xtrace" \
     | awk -F: '$2 == "<" && $4 ~ /^ *[0-9]+$/ { s += $4 } END { print s + 0 }')
   stop_program "$name"
 done
 
-# Start-up to the first face, each program five times, taking turns.
+# Start-up to the first face, each program STARTS times, taking turns; the Qt floor too.
+starters=(morphodrome qtfloor floor xclock)
 declare -A startups
-for _ in 1 2 3 4 5; do
-  for name in "${names[@]}"; do
+for _ in $(seq 1 "$starts"); do
+  for name in "${starters[@]}"; do
     # shellcheck disable=SC2046  # the words of the command line
     t=$(HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=${display[$name]} \
       "$tools/first_face" $(command_of "$name"))
     startups[$name]="${startups[$name]:-} $t"
   done
 done
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 report=()
 for name in "${names[@]}"; do
   report+=("$name ${c0[$name]} ${c1[$name]} ${s0[$name]} ${s1[$name]} ${w0[$name]} ${w1[$name]} \
-${frames[$name]} ${bytes[$name]} ${byte_frames[$name]}${startups[$name]}")
+${counts[$name]} ${bytes[$name]} ${byte_frames[$name]}")
 done
-printf '%s\n' "${report[@]}" | awk -v t0="$started" -v t1="$ended" '
+for name in "${starters[@]}"; do report+=("start $name${startups[$name]}"); done
+printf '%s\n' "${report[@]}" | awk -v t0="$started" -v t1="$ended" -v counted="$seconds" '
 function median(a, n,   i, j, x) {
   for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j > 0 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-  return a[int((n + 1) / 2)]
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+$1 == "start" {
+  s++; sname[s] = $2; list[s] = ""
+  n = 0; for (i = 3; i <= NF; i++) { v[++n] = $i; list[s] = list[s] " " $i }
+  startup[s] = median(v, n)
+  next
 }
 {
-  name[NR] = $1
-  client[NR] = ($3 - $2) / 1e3; server[NR] = ($5 - $4) / 1e3
-  wakeups[NR] = $7 - $6; frames[NR] = $8
-  perframe[NR] = frames[NR] > 0 ? (client[NR] + server[NR]) / frames[NR] : 0
-  bytes[NR] = $10 > 0 ? $9 / $10 : 0
-  n = 0; for (i = 11; i <= NF; i++) s[++n] = $i
-  startup[NR] = median(s, n); list[NR] = ""
-  for (i = 11; i <= NF; i++) list[NR] = list[NR] " " $i
+  k = ++count
+  name[k] = $1
+  client[k] = ($3 - $2) / 1e3; server[k] = ($5 - $4) / 1e3
+  wakeups[k] = $7 - $6; puts[k] = $9; shown[k] = $10
+  perframe[k] = shown[k] > 0 ? (client[k] + server[k]) / (t1 - t0) / (shown[k] / counted) : 0
+  bytes[k] = $12 > 0 ? $11 / $12 : 0
 }
 END {
   wall = t1 - t0
   printf "measured for %.1f s, each program on an X server of its own\n\n", wall
-  printf "%-12s %10s %10s %10s %8s %9s %9s %10s %10s\n", "", "client", "X server", "per frame",
-    "% core", "frames/s", "wakeups/s", "bytes/fr", "start ms"
-  for (k = 1; k <= NR; k++)
-    printf "%-12s %8.0f us %8.0f us %8.1f us %8.3f %9.2f %9.1f %10.0f %10.1f\n", name[k],
+  printf "%-12s %10s %10s %13s %8s %8s %8s %9s %10s\n", "", "client", "X server",
+    "per shown fr", "% core", "shown/s", "puts/s", "wakeups/s", "bytes/fr"
+  for (k = 1; k <= count; k++)
+    printf "%-12s %8.0f us %8.0f us %10.1f us %8.3f %8.2f %8.2f %9.1f %10.0f\n", name[k],
       client[k], server[k], perframe[k], 100 * (client[k] + server[k]) / 1e6 / wall,
-      frames[k] / wall, wakeups[k] / wall, bytes[k], startup[k]
-  printf "\nCPU is for the whole run; per frame counts client and X server together.\n"
-  for (k = 1; k <= NR; k++) printf "start-up runs of %s (ms):%s\n", name[k], list[k]
+      shown[k] / counted, puts[k] / counted, wakeups[k] / wall, bytes[k]
+  printf "\nCPU is for the whole run; per shown frame counts client and X server together.\n\n"
+  printf "start-up to the first face, median of the runs (ms):\n"
+  for (k = 1; k <= s; k++) {
+    printf "  %-12s %7.1f   runs:%s\n", sname[k], startup[k], list[k]
+    start[sname[k]] = startup[k]
+  }
   if (perframe[2] > 0) {
     ratio = perframe[1] / perframe[2]
-    printf "\nmorphodrome per frame / floor per frame: %.2f (goal: at most 1.3) -> %s\n", ratio,
-      (ratio <= 1.3) ? "met" : "NOT met"
+    printf "\nmorphodrome per shown frame / floor per shown frame: %.2f (goal: at most 0.7) -> %s\n",
+      ratio, (ratio <= 0.7) ? "met" : "NOT met"
   }
-  printf "frames a second: %.2f (goal: 10.0) -> %s\n", frames[1] / wall,
-    (frames[1] / wall >= 9.95) ? "met" : "NOT met"
+  printf "shown frames a second: %.2f, puts a second: %.2f (goal: every put shown) -> %s\n",
+    shown[1] / counted, puts[1] / counted, (puts[1] <= shown[1] * 1.01) ? "met" : "NOT met"
   printf "wake-ups a second: %.1f (goal: at most 12) -> %s\n", wakeups[1] / wall,
     (wakeups[1] / wall <= 12) ? "met" : "NOT met"
-  printf "start-up: %.1f ms (goal: at most 50) -> %s\n", startup[1],
-    (startup[1] <= 50) ? "met" : "NOT met"
+  if (start["qtfloor"] > 0 && start["xclock"] > 0)
+    printf "start-up: %.1f ms, %.2f times the Qt floor (goal: at most 1.2) -> %s; %.2f times xclock\n",
+      start["morphodrome"], start["morphodrome"] / start["qtfloor"],
+      (start["morphodrome"] <= 1.2 * start["qtfloor"]) ? "met" : "NOT met",
+      start["morphodrome"] / start["xclock"]
 }'

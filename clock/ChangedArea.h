@@ -6,9 +6,10 @@
 
 class BBitmap;
 
-// The smallest rectangle (in pixels from the first) holding every pixel in which two 8-bit
-// bitmaps differ; false when they are alike. Bitmaps of other sizes differ everywhere.
-bool changed_area(const BBitmap* shown, const BBitmap* next, BRect* area);
+// The smallest rectangle (in pixels from the first) holding every pixel of the part within
+// in which two 8-bit bitmaps differ; false when they are alike there. Bitmaps of other sizes
+// differ everywhere.
+bool changed_area(const BBitmap* shown, const BBitmap* next, BRect within, BRect* area);
 
 // Copies that rectangle of one 8-bit bitmap into another of the same size.
 void copy_area(const BBitmap* from, BBitmap* to, BRect area);

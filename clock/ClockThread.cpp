@@ -1,16 +1,17 @@
 // The clock's life: set-up with its dragger and "Clocker" thread, the thread's loop, and
-// showing each frame in the window.
+// showing each frame in the window, together with the window's other clocks.
 #include "MorphodromeView.h"
 
 #include "ChangedArea.h"
 #include "TickSchedule.h"
+#include "WindowFrames.h"
 
 #include <Bitmap.h>
 #include <Dragger.h>
 #include <Window.h>
 
-#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,12 +29,18 @@ void MorphodromeView::InitFunc(BRect frame, const char* name, bool optionsOpen, 
 void MorphodromeView::InitClock(BRect frame, const char* name, bool optionsOpen, bool army,
 	bool showsDate, FaceClock clock)
 {
+	// The sequencer's pause makes no frame: the window's other clocks need not wait for it.
+	clock.sleep = [this, sleep = std::move(clock.sleep)](bigtime_t microseconds) {
+		if (OnClockThread()) {
+			paused = true;
+			HandIn(false);
+			// Its frame belongs to the next tick, whose time the pause takes.
+			slot += kTickPeriod;
+		}
+		sleep(microseconds);
+	};
 	InitFace(frame, name, optionsOpen, army, showsDate, std::move(clock));
 
-	// What the window shows until the first frame: the background.
-	shownBuffer = new BBitmap(frame, B_CMAP8, false, false);
-	if (shownBuffer->Bits() != NULL)
-		memset(shownBuffer->Bits(), face->BackgroundIndex(), shownBuffer->BitsLength());
 	// Redraws copy the last frame over the whole view, so the window need not erase it.
 	SetViewColor(B_TRANSPARENT_COLOR);
 
@@ -60,8 +67,13 @@ int32 MorphodromeView::MyGoFunc()
 	tTickingView = this;
 	status_t status;
 	bigtime_t tick = -1;
+	catchingUp = false;
 	while ((status = acquire_sem(clockSem)) == B_OK) {
+		paused = false;
+		slot = tick >= 0 ? tick : system_time();
 		Draw(BRect(0, 0, -1, -1));
+		// The pause took this tick's time and the next one's: that one comes at once.
+		catchingUp = paused;
 		bigtime_t now = system_time();
 		tick = next_tick(tick, now, real_time_clock_usecs() - now);
 		snooze_until(tick, B_SYSTEM_TIMEBASE);
@@ -78,49 +90,126 @@ bool MorphodromeView::OnClockThread() const
 
 void MorphodromeView::AttachedToWindow()
 {
-	clockWindow.store(Window());
+	BWindow* window = Window();
+	clockWindow.store(window);
+	// The window's clocks show their frames together: this one joins the others'.
+	std::shared_ptr<WindowFrames> frames;
+	std::vector<BView*> views;
+	for (int32 i = 0; i < window->CountChildren(); i++)
+		views.push_back(window->ChildAt(i));
+	while (!views.empty() && frames == nullptr) {
+		BView* view = views.back();
+		views.pop_back();
+		if (MorphodromeView* clock = dynamic_cast<MorphodromeView*>(view); clock != this
+				&& clock != NULL) {
+			std::lock_guard<std::mutex> guard(clock->frameLock);
+			frames = clock->windowFrames;
+		}
+		for (int32 i = 0; i < view->CountChildren(); i++)
+			views.push_back(view->ChildAt(i));
+	}
+	if (frames == nullptr)
+		frames = std::make_shared<WindowFrames>(window);
+	{
+		std::lock_guard<std::mutex> guard(frameLock);
+		windowFrames = frames;
+	}
 	BView::AttachedToWindow();
 }
 
 void MorphodromeView::DetachedFromWindow()
 {
+	LeaveWindowFrames();
 	clockWindow.store(NULL);
 	BView::DetachedFromWindow();
 }
 
+void MorphodromeView::LeaveWindowFrames()
+{
+	std::shared_ptr<WindowFrames> frames;
+	bool show = false;
+	{
+		std::lock_guard<std::mutex> guard(frameLock);
+		frames.swap(windowFrames);
+		if (frames != nullptr)
+			show = frames->Leave(this);
+	}
+	if (show)
+		frames->Show();
+}
+
 void MorphodromeView::ShowFrame()
 {
-	BWindow* window = clockWindow.load();
-	if (window == NULL)
-		return;
-	// Fails while the window is being destroyed, or once this thread has been killed:
-	// the destructor holds the lock and waits for this thread to end.
-	if (!window->Lock())
-		return;
-	// The view may have left the window while this thread waited for its lock.
-	if (Window() != window) {
-		window->Unlock();
+	// What changed: searched for only where the face painted.
+	const BBitmap* frame = face->BackBuffer();
+	BRect changed;
+	for (int32 i = 0; i < face->CountChangedAreas(); i++) {
+		BRect part;
+		if (changed_area(lastFrame, frame, face->ChangedAreaAt(i), &part))
+			changed = changed.IsValid() ? changed | part : part;
+	}
+	if (changed.IsValid()) {
+		std::lock_guard<std::mutex> guard(frameLock);
+		copy_area(frame, lastFrame, changed);
+		unshown = unshown.IsValid() ? unshown | changed : changed;
+	}
+	if (OnClockThread()) {
+		HandIn(changed.IsValid());
 		return;
 	}
-	const BBitmap* frame = face->BackBuffer();
-	if (shownBuffer != NULL) {
-		// Only what changed is shown again: between morphs, nothing; in most seconds, the
-		// seconds' digits. Redraws the window asks for copy shownBuffer whole.
-		BRect changed;
-		if (changed_area(shownBuffer, frame, &changed)) {
-			copy_area(frame, shownBuffer, changed);
-			DrawBitmap(shownBuffer, changed, changed);
-		}
-	} else {
-		DrawBitmap(frame, B_ORIGIN);
+	// A face ticked by whoever holds it shows its frame at once.
+	BWindow* window = clockWindow.load();
+	if (window == NULL || !window->Lock())
+		return;
+	// The view may have left the window while this thread waited for its lock.
+	if (Window() == window) {
+		window->BeginViewTransaction();
+		ShowUnshown();
+		window->EndViewTransaction();
 	}
 	window->Unlock();
 }
 
+void MorphodromeView::HandIn(bool frame)
+{
+	std::shared_ptr<WindowFrames> frames;
+	bool show = false;
+	{
+		// Under the view's lock, so that the view cannot leave its window's clocks between.
+		std::lock_guard<std::mutex> guard(frameLock);
+		frames = windowFrames;
+		if (frames != nullptr)
+			show = frames->HandIn(this, slot, frame);
+	}
+	if (show)
+		frames->Show();
+}
+
+void MorphodromeView::ShowUnshown()
+{
+	BRect area;
+	{
+		std::lock_guard<std::mutex> guard(frameLock);
+		if (!unshown.IsValid())
+			return;
+		area = unshown;
+		unshown = BRect();
+		copy_area(lastFrame, shownBuffer, area);
+	}
+	DrawBitmap(shownBuffer, area, area);
+}
+
 void MorphodromeView::ShowLastFrame()
 {
-	// The window holds its lock around Draw, and the Clocker writes shownBuffer only
-	// under that lock.
-	if (Window() != NULL && shownBuffer != NULL)
-		DrawBitmap(shownBuffer, B_ORIGIN);
+	// The window holds its lock around Draw, and shownBuffer changes only under that lock.
+	if (Window() == NULL || shownBuffer == NULL)
+		return;
+	{
+		std::lock_guard<std::mutex> guard(frameLock);
+		if (unshown.IsValid()) {
+			copy_area(lastFrame, shownBuffer, unshown);
+			unshown = BRect();
+		}
+	}
+	DrawBitmap(shownBuffer, B_ORIGIN);
 }

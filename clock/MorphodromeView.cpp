@@ -1,7 +1,10 @@
 #include "MorphodromeView.h"
 
+#include "WindowFrames.h"
+
 #include <Bitmap.h>
 
+#include <cstring>
 #include <utility>
 
 MorphodromeView::MorphodromeView(BRect frame, const char* name, bool army, bool showsDate)
@@ -25,6 +28,13 @@ void MorphodromeView::InitFace(BRect frame, const char* name, bool optionsOpen, 
 	buttonOneShowsDate.store(showsDate);
 	optionsWindowOpen.store(optionsOpen);
 	face = std::make_unique<ClockFace>(frame, name, army, std::move(clock));
+	// What the window shows until the first frame: the background.
+	lastFrame = new BBitmap(frame, B_CMAP8, false, false);
+	shownBuffer = new BBitmap(frame, B_CMAP8, false, false);
+	for (BBitmap* buffer : {lastFrame, shownBuffer}) {
+		if (buffer->Bits() != NULL)
+			memset(buffer->Bits(), face->BackgroundIndex(), buffer->BitsLength());
+	}
 	SetAccessibleName("Clock");
 }
 
@@ -34,7 +44,10 @@ MorphodromeView::~MorphodromeView()
 	// waits for that, so nothing below is freed while it runs.
 	if (clockThread >= 0)
 		kill_thread(clockThread);
+	// Deleted in its window without leaving it first.
+	LeaveWindowFrames();
 	CloseOptionsWindow();
+	delete lastFrame;
 	delete shownBuffer;
 	if (clockSem >= 0)
 		delete_sem(clockSem);
@@ -47,7 +60,11 @@ void MorphodromeView::Draw(BRect)
 		ShowLastFrame();
 		return;
 	}
-	face->Tick();
+	// The tick just after a pause only moves the sequence on, unless it pauses again or
+	// begins a second. It hands in nothing: the pause's frame stands for it.
+	if (!face->AdvanceSequence() && catchingUp)
+		return;
+	face->PaintChanges(face->CurrentText(), face->NextText(), face->MorphProgress());
 	ShowFrame();
 	// A screen reader gets the text of each second once, not every frame of the melt.
 	if (face->LastSecond() != spokenSecond) {

@@ -9,9 +9,11 @@
 
 #include "ClockFace.h"
 #include "FaceClock.h"
+#include "WindowFrames.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class BBitmap;
 class BWindow;
@@ -76,7 +78,8 @@ public:
 
 	// The Clocker's loop: take "clock sem", Draw, sleep to the next tenth of a second,
 	// release; it ends when an acquire fails. MyGoFunc runs it on the calling thread and
-	// returns that status.
+	// returns that status. The tick after the sequencer's pause comes at once; its frame
+	// would replace the pause's before it could be seen, so it only moves the sequence on.
 	static int32 _run_clock(void* view);
 	int32 MyGoFunc();
 	thread_id ClockThread() const { return clockThread; }
@@ -111,15 +114,25 @@ public:
 	static void SetOptionsWindowHooks(const OptionsWindowHooks& hooks);
 
 private:
+	friend class WindowFrames;
+
 	// InitFunc going by the given clock.
 	void InitClock(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock);
 	// Steps 1 to 7 of the set-up, shared by the clock and the threadless face.
 	void InitFace(BRect frame, const char* colorName, bool optionsWindowOpen, bool armyTime,
 		bool buttonOneShowsDate, FaceClock clock);
-	// Copies the new frame to the window (the Clocker), or the last one again (a redraw).
+	// The new frame: kept as the newest, with what changed in it; the Clocker hands it in
+	// to the window's clocks, any other thread that ticks shows it at once.
 	void ShowFrame();
+	// The Clocker's tick, with a frame or none, handed in to the window's clocks.
+	void HandIn(bool frame);
+	// With the window locked: shows what of the newest frame the window has not shown.
+	void ShowUnshown();
+	// A redraw the window asks for: the newest frame, whole.
 	void ShowLastFrame();
+	// On the window thread, the window locked: the view leaves its window's clocks.
+	void LeaveWindowFrames();
 	bool OnClockThread() const;
 	void CloseOptionsWindow();
 
@@ -132,13 +145,27 @@ private:
 	std::atomic<bool> optionsWindowOpen{false};
 	std::atomic<bool> buttonOneShowsDate{false};
 
-	// The frame the window shows, written by the Clocker with the window locked: a redraw
-	// the window asks for copies it again while the Clocker may be painting the face.
+	// The newest frame, which only the ticking thread writes, and the part of it the window
+	// has not shown; the clocks of the view's window. Under frameLock, taken after the
+	// window's lock and the window's pixels, never before.
+	std::mutex frameLock;
+	BBitmap* lastFrame = NULL;
+	BRect unshown;
+	std::shared_ptr<WindowFrames> windowFrames;
+	// The view's place in the window's round, which that keeps.
+	WindowFrames::Place framesPlace;
+	// The frame the window shows, written with the window locked: a redraw the window asks
+	// for copies it again while the Clocker may be painting the face.
 	BBitmap* shownBuffer = NULL;
 	// Window(), as the Clocker may read it; Window() itself changes under the window's lock.
 	std::atomic<BWindow*> clockWindow{NULL};
-	// The second whose text a screen reader was last given; the ticking thread's.
+	// The ticking thread's: the second whose text a screen reader was last given; the time
+	// this tick was due, whether it paused, and whether it is the one that comes at once
+	// after a pause.
 	time_t spokenSecond = 0;
+	bigtime_t slot = -1;
+	bool paused = false;
+	bool catchingUp = false;
 };
 
 #endif

@@ -30,9 +30,8 @@ ClockFace::~ClockFace()
 
 void ClockFace::Tick()
 {
-	FillBackground();
 	AdvanceSequence();
-	PaintMorph(currentText, nextText, morphProgress);
+	PaintChanges(currentText, nextText, morphProgress);
 }
 
 BBitmap* ClockFace::GlyphAt(int32 index) const

@@ -32,13 +32,28 @@ public:
 	ClockFace(BRect frame, const char* colorName, bool armyTime, FaceClock clock);
 	~ClockFace();
 
-	// One tick: fill the back buffer, advance the sequencer, paint the morph.
+	// One tick: advance the sequencer, then paint the morph over the last frame, where it
+	// changed (below).
 	void Tick();
 	// The sequencer step of a tick: advance the progress, reformat the texts on a new second.
-	void AdvanceSequence();
+	// True when it paused (the morph had passed its end) or began a new second.
+	bool AdvanceSequence();
+	// Paints the morph of the texts at the progress over the last frame: only the cells whose
+	// glyphs, place or progress differ from the last paint, and what lies in their columns,
+	// the frame coming out pixel for pixel as PaintFace's.
+	void PaintChanges(const char* from, const char* to, float progress);
 	// Fills the back buffer and paints the morph from one text into another at progress p,
-	// as a tick does after its sequencer step.
+	// all of it.
 	void PaintFace(const char* from, const char* to, float progress);
+
+	// What the last paint changed. Each text position is a cell; bit i stands for position
+	// i's. The areas are whole columns of the buffer, left to right, outside of which every
+	// pixel is as the paint before left it. The first paint, one after a change of colour,
+	// one of texts longer than the cells and PaintFace change all of them.
+	static constexpr int32 kCellCount = 8;
+	uint8 ChangedCells() const { return changedCells; }
+	int32 CountChangedAreas() const { return changedAreaCount; }
+	BRect ChangedAreaAt(int32 index) const { return changedAreas[index]; }
 
 	// The options and the state are shared with other threads (the view's window, its
 	// options window) without a lock: a change shows from the next frame or text on.
@@ -83,8 +98,22 @@ private:
 	ClockFace(const ClockFace&) = delete;
 	ClockFace& operator=(const ClockFace&) = delete;
 
+	// What a paint drew in one cell: its glyphs (-1: no cell), left edge and progress.
+	struct CellPaint {
+		int32 from = -1;
+		int32 to = -1;
+		long left = 0;
+		float progress = 0;
+	};
+
 	void FillBackground();
-	void PaintMorph(const char* from, const char* to, float progress);
+	void FillColumns(long left, long right);
+	// The cells of the texts (at most kCellCount); false when they have more.
+	bool LayOutCells(const char* from, const char* to, CellPaint* cells, int32* count) const;
+	// Paints the cells, each only within the columns left to right.
+	void PaintCells(const CellPaint* cells, int32 count, float progress, long left, long right);
+	void PaintAll(const char* from, const char* to, float progress);
+	void KeepPainted(const CellPaint* cells, int32 count, float progress);
 
 	BBitmap** glyphs = NULL;
 	BBitmap* backBuffer = NULL;
@@ -100,6 +129,17 @@ private:
 	std::atomic<uint8> backgroundIndex{0};
 	std::atomic<uint8> digitIndex{0};
 	FaceClock fClock;
+
+	// The last paint, which the next one changes; painted is false until there is one that
+	// PaintChanges can build on.
+	bool painted = false;
+	CellPaint paintedCells[kCellCount];
+	int32 paintedCount = 0;
+	uint8 paintedBackground = 0;
+	uint8 paintedDigit = 0;
+	uint8 changedCells = 0;
+	int32 changedAreaCount = 0;
+	BRect changedAreas[kCellCount];
 };
 
 #endif

@@ -38,17 +38,19 @@ void ClockFace::FormatDateText(char* text, const struct tm& time)
 	format_fields(text, "%02d-%02d-%02d", time.tm_mon + 1, time.tm_mday, time.tm_year % 100);
 }
 
-void ClockFace::AdvanceSequence()
+bool ClockFace::AdvanceSequence()
 {
+	bool paused = false;
 	morphProgress = (float)((double)morphProgress + 0.1);
 	if (morphProgress > 1.0) {
 		fClock.sleep(100000);
 		morphProgress = 1.0f;
+		paused = true;
 	}
 
 	const time_t now = fClock.now();
 	if (now == lastSecond)
-		return;
+		return paused;
 	lastSecond = now;
 	morphProgress = 0;
 
@@ -77,4 +79,5 @@ void ClockFace::AdvanceSequence()
 	}
 	// A press that asked for the date meanwhile wins: it shows from the next second.
 	displayState.compare_exchange_strong(state, nextState);
+	return true;
 }

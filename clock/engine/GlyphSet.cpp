@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -18,9 +20,43 @@ namespace {
 constexpr rgb_color kInk = {0, 0, 0, 255};
 constexpr rgb_color kPaper = {255, 255, 255, 255};
 
+BBitmap** render_glyph_set();
+
+// The set prepare_glyph_set makes, until a face takes it; one the program ends before
+// taking is deleted then.
+struct PreparedSet {
+	std::mutex lock;
+	std::future<BBitmap**> set;
+
+	~PreparedSet()
+	{
+		if (set.valid())
+			delete_glyph_set(set.get());
+	}
+} sPrepared;
+
 }  // namespace
 
+void prepare_glyph_set()
+{
+	std::lock_guard<std::mutex> guard(sPrepared.lock);
+	if (!sPrepared.set.valid())
+		sPrepared.set = std::async(std::launch::async, render_glyph_set);
+}
+
 BBitmap** create_glyph_set()
+{
+	std::future<BBitmap**> prepared;
+	{
+		std::lock_guard<std::mutex> guard(sPrepared.lock);
+		prepared = std::move(sPrepared.set);
+	}
+	return prepared.valid() ? prepared.get() : render_glyph_set();
+}
+
+namespace {
+
+BBitmap** render_glyph_set()
 {
 	const BRect bounds(0, 0, 64, 64);
 	// Drawn in 32 bits, where black on white keeps each pixel's coverage exact; the images
@@ -68,6 +104,8 @@ BBitmap** create_glyph_set()
 	}
 	return glyphs;
 }
+
+}  // namespace
 
 void delete_glyph_set(BBitmap** glyphs)
 {

@@ -7,6 +7,7 @@
 #include <Bitmap.h>
 #include <ColorMap.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -49,29 +50,34 @@ inline uint32 ink_mask(const BBitmap* glyph, long row)
 	return mask;
 }
 
-// The back buffer's geometry, read once per frame. Put<true> clips to the buffer;
-// Put<false> is for cells known to lie inside it.
+// The back buffer's geometry, read once per frame, and the columns a paint may write:
+// Put<true> clips to them; Put<false> is for cells known to lie inside.
 struct PixelSink {
 	uint8* bits;
 	long bytesPerRow;
 	long width;
 	long height;
+	long clipLeft;
+	long clipRight;
 
-	explicit PixelSink(BBitmap* bitmap)
+	PixelSink(BBitmap* bitmap, long left, long right)
 		: bits((uint8*)bitmap->Bits()), bytesPerRow(bitmap->BytesPerRow()),
-		  width(bitmap->Width()), height(bitmap->Height()) {}
+		  width(bitmap->Width()), height(bitmap->Height()),
+		  clipLeft(left > 0 ? left : 0), clipRight(right < width - 1 ? right : width - 1) {}
 
 	template<bool Clip>
 	inline void Put(long x, long y, uint8 value) const
 	{
-		if (!Clip || (x >= 0 && y >= 0 && x < width && y < height))
+		if (!Clip || (x >= clipLeft && y >= 0 && x <= clipRight && y < height))
 			bits[y * bytesPerRow + x] = value;
 	}
 
+	// The cell at left writes its columns 1 to 31 only, but the fast still-cell path reads
+	// and writes back its column 0 too.
 	bool HoldsCell(long left) const
 	{
-		return bits != NULL && left >= 0 && left + kLastGlyphColumn < width
-			&& kFaceRows <= height;
+		return bits != NULL && left >= clipLeft - 1 && left >= 0
+			&& left + kLastGlyphColumn <= clipRight && kFaceRows <= height;
 	}
 };
 
@@ -174,7 +180,7 @@ void ClockFace::setPix(long x, long y, uint8 value, BBitmap* bitmap)
 {
 	// A back buffer made from a small archived frame is smaller than the face.
 	if (bitmap != NULL && bitmap->Bits() != NULL)
-		PixelSink(bitmap).Put<true>(x, y, value);
+		PixelSink(bitmap, 0, bitmap->Width() - 1).Put<true>(x, y, value);
 }
 
 int32 ClockFace::LeavingGrey(float progress)
@@ -193,16 +199,42 @@ void ClockFace::FillBackground()
 		memset(backBuffer->Bits(), backgroundIndex.load(), backBuffer->BitsLength());
 }
 
-void ClockFace::PaintFace(const char* from, const char* to, float progress)
+void ClockFace::FillColumns(long left, long right)
 {
-	FillBackground();
-	PaintMorph(from, to, progress);
+	uint8* bits = (uint8*)backBuffer->Bits();
+	const uint8 background = backgroundIndex.load();
+	for (int32 y = 0; y < backBuffer->Height(); y++)
+		memset(bits + (ptrdiff_t)y * backBuffer->BytesPerRow() + left, background,
+			right - left + 1);
 }
 
-void ClockFace::PaintMorph(const char* from, const char* to, float progress)
+bool ClockFace::LayOutCells(const char* from, const char* to, CellPaint* cells,
+	int32* count) const
 {
-	if (from == NULL || to == NULL || glyphs == NULL)
-		return;
+	const size_t length = strlen(to);
+	if (length > (size_t)kCellCount)
+		return false;
+	bool fromEnded = false;
+	long narrowing = 0;
+	for (int32 pos = 0; pos < (int32)length; pos++) {
+		// A shorter 'from' is read as NULs past its end, never beyond it.
+		if (!fromEnded && from[pos] == '\0')
+			fromEnded = true;
+		CellPaint& cell = cells[pos];
+		cell.from = indexFromChar(fromEnded ? '\0' : from[pos]);
+		cell.to = indexFromChar(to[pos]);
+		cell.left = kCellWidth * pos - narrowing;
+		cell.progress = 0;
+		if (cell.to > 9)
+			narrowing += kSeparatorNarrowing;
+	}
+	*count = (int32)length;
+	return true;
+}
+
+void ClockFace::PaintCells(const CellPaint* cells, int32 count, float progress, long left,
+	long right)
+{
 	// Exact in double precision for every progress a tick produces; single precision
 	// is not, and would shift columns and greys.
 	const double p = progress;
@@ -219,33 +251,132 @@ void ClockFace::PaintMorph(const char* from, const char* to, float progress)
 		paint.reaching[c] = p * c;
 	}
 
-	const PixelSink sink(backBuffer);
-	const long count = (long)strlen(to);
-	bool fromEnded = false;
-	long narrowing = 0;
-	for (long pos = 0; pos < count; pos++) {
-		// A shorter 'from' is read as NULs past its end, never beyond it.
-		if (!fromEnded && from[pos] == '\0')
-			fromEnded = true;
-		const int32 ci = indexFromChar(fromEnded ? '\0' : from[pos]);
-		const int32 ni = indexFromChar(to[pos]);
-		const BBitmap* g = glyphs[ci];
-		const BBitmap* h = glyphs[ni];
-		const long left = kCellWidth * pos - narrowing;
-		// Only a back buffer smaller than the face needs its writes clipped.
-		const bool inside = sink.HoldsCell(left);
+	const PixelSink sink(backBuffer, left, right);
+	for (int32 pos = 0; pos < count; pos++) {
+		const CellPaint& cell = cells[pos];
+		if (cell.left + kLastGlyphColumn < sink.clipLeft || cell.left + 1 > sink.clipRight)
+			continue;
+		const BBitmap* g = glyphs[cell.from];
+		const BBitmap* h = glyphs[cell.to];
+		// Only a cell that reaches past the columns painted needs its writes clipped.
+		const bool inside = sink.HoldsCell(cell.left);
 		if (g == h) {
 			if (inside)
-				paint_still_cell<false>(sink, g, left, paint.digit);
+				paint_still_cell<false>(sink, g, cell.left, paint.digit);
 			else
-				paint_still_cell<true>(sink, g, left, paint.digit);
+				paint_still_cell<true>(sink, g, cell.left, paint.digit);
 		} else {
 			if (inside)
-				paint_morph_cell<false>(sink, g, h, left, paint);
+				paint_morph_cell<false>(sink, g, h, cell.left, paint);
 			else
-				paint_morph_cell<true>(sink, g, h, left, paint);
+				paint_morph_cell<true>(sink, g, h, cell.left, paint);
 		}
-		if (ni > 9)
+	}
+}
+
+void ClockFace::PaintFace(const char* from, const char* to, float progress)
+{
+	FillBackground();
+	PaintAll(from, to, progress);
+}
+
+void ClockFace::PaintAll(const char* from, const char* to, float progress)
+{
+	painted = false;
+	changedCells = 0xff;
+	changedAreaCount = 0;
+	if (backBuffer->Bits() != NULL) {
+		changedAreas[0] = BRect(0, 0, backBuffer->Width() - 1, backBuffer->Height() - 1);
+		changedAreaCount = 1;
+	}
+	if (from == NULL || to == NULL || glyphs == NULL)
+		return;
+	CellPaint cells[kCellCount];
+	int32 count;
+	if (LayOutCells(from, to, cells, &count)) {
+		PaintCells(cells, count, progress, 0, backBuffer->Width() - 1);
+		KeepPainted(cells, count, progress);
+		return;
+	}
+	// More positions than cells: painted one at a time, and nothing kept.
+	const size_t length = strlen(to);
+	bool fromEnded = false;
+	long narrowing = 0;
+	for (size_t pos = 0; pos < length; pos++) {
+		if (!fromEnded && from[pos] == '\0')
+			fromEnded = true;
+		CellPaint cell;
+		cell.from = indexFromChar(fromEnded ? '\0' : from[pos]);
+		cell.to = indexFromChar(to[pos]);
+		cell.left = kCellWidth * (long)pos - narrowing;
+		PaintCells(&cell, 1, progress, 0, backBuffer->Width() - 1);
+		if (cell.to > 9)
 			narrowing += kSeparatorNarrowing;
 	}
+}
+
+void ClockFace::KeepPainted(const CellPaint* cells, int32 count, float progress)
+{
+	for (int32 pos = 0; pos < kCellCount; pos++) {
+		paintedCells[pos] = pos < count ? cells[pos] : CellPaint();
+		// A still cell looks the same at every progress.
+		paintedCells[pos].progress = pos < count && cells[pos].from != cells[pos].to
+			? progress : 0;
+	}
+	paintedCount = count;
+	paintedBackground = backgroundIndex.load();
+	paintedDigit = digitIndex.load();
+	painted = true;
+}
+
+void ClockFace::PaintChanges(const char* from, const char* to, float progress)
+{
+	CellPaint cells[kCellCount];
+	int32 count;
+	if (!painted || backBuffer->Bits() == NULL || from == NULL || to == NULL
+		|| glyphs == NULL || paintedBackground != backgroundIndex.load()
+		|| paintedDigit != digitIndex.load() || !LayOutCells(from, to, cells, &count)) {
+		PaintFace(from, to, progress);
+		return;
+	}
+	// The columns of every cell that differs from the last paint, where it was and where it
+	// is, merged where they meet.
+	struct Span {
+		long left;
+		long right;
+	} spans[2 * kCellCount];
+	int32 spanCount = 0;
+	auto add = [&](long left) {
+		spans[spanCount++] = Span{left + 1, left + kLastGlyphColumn};
+	};
+	changedCells = 0;
+	for (int32 pos = 0; pos < kCellCount; pos++) {
+		CellPaint cell = pos < count ? cells[pos] : CellPaint();
+		cell.progress = pos < count && cell.from != cell.to ? progress : 0;
+		const CellPaint& before = paintedCells[pos];
+		if (cell.from == before.from && cell.to == before.to && cell.left == before.left
+			&& cell.progress == before.progress)
+			continue;
+		changedCells |= 1 << pos;
+		if (before.from >= 0)
+			add(before.left);
+		if (cell.from >= 0 && (before.from < 0 || cell.left != before.left))
+			add(cell.left);
+	}
+	std::sort(spans, spans + spanCount,
+		[](const Span& a, const Span& b) { return a.left < b.left; });
+	changedAreaCount = 0;
+	const long lastColumn = backBuffer->Width() - 1;
+	for (int32 i = 0; i < spanCount; i++) {
+		long left = std::max(spans[i].left, 0L);
+		long right = std::min(spans[i].right, lastColumn);
+		while (i + 1 < spanCount && spans[i + 1].left <= right + 1)
+			right = std::min(std::max(right, spans[++i].right), lastColumn);
+		if (left > right)
+			continue;
+		FillColumns(left, right);
+		PaintCells(cells, count, progress, left, right);
+		changedAreas[changedAreaCount++] = BRect(left, 0, right, backBuffer->Height() - 1);
+	}
+	KeepPainted(cells, count, progress);
 }

@@ -3,6 +3,7 @@
 #include "FontEngine.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -13,18 +14,28 @@ void copy_name(char* to, const char* from)
 	to[B_FONT_FAMILY_LENGTH] = '\0';
 }
 
-BFont system_font(BPrivate::system_font_kind kind, float size)
-{
-	std::string family, style;
-	BPrivate::resolve_system_font(kind, &family, &style);
-	return BFont(family.c_str(), style.c_str(), size);
-}
-
 // The sizes the platform's own desktop used: window layouts count on a 10-point plain face
-// (a check box frame 10 pixels high, a 15-pixel menu bar).
-const BFont sPlainFont = system_font(BPrivate::kSystemPlain, 10);
-const BFont sBoldFont = system_font(BPrivate::kSystemBold, 12);
-const BFont sFixedFont = system_font(BPrivate::kSystemFixed, 12);
+// (a check box frame 10 pixels high, a 15-pixel menu bar). Their names come from
+// fontconfig, which takes milliseconds to read its configuration: not while the program
+// loads, but at their first use, on whichever thread that is.
+BFont sPlainFont("", "", 10);
+BFont sBoldFont("", "", 12);
+BFont sFixedFont("", "", 12);
+std::once_flag sFound;
+
+void find_system_fonts()
+{
+	std::call_once(sFound, [] {
+		const std::pair<BPrivate::system_font_kind, BFont*> fonts[] = {
+			{BPrivate::kSystemPlain, &sPlainFont}, {BPrivate::kSystemBold, &sBoldFont},
+			{BPrivate::kSystemFixed, &sFixedFont}};
+		for (const auto& [kind, font] : fonts) {
+			std::string family, style;
+			BPrivate::resolve_system_font(kind, &family, &style);
+			font->SetFamilyAndStyle(family.c_str(), style.c_str());
+		}
+	});
+}
 
 }  // namespace
 
@@ -35,6 +46,42 @@ const BFont* be_fixed_font = &sFixedFont;
 BFont::BFont()
 	: BFont(sPlainFont)
 {
+}
+
+BFont::BFont(const BFont& font)
+{
+	const BFont& from = font.Found();
+	memcpy(fFamily, from.fFamily, sizeof(fFamily));
+	memcpy(fStyle, from.fStyle, sizeof(fStyle));
+	fSize = from.fSize;
+}
+
+BFont& BFont::operator=(const BFont& font)
+{
+	if (this != &font) {
+		const BFont& from = font.Found();
+		memcpy(fFamily, from.fFamily, sizeof(fFamily));
+		memcpy(fStyle, from.fStyle, sizeof(fStyle));
+		fSize = from.fSize;
+	}
+	return *this;
+}
+
+const BFont& BFont::Found() const
+{
+	if (this == &sPlainFont || this == &sBoldFont || this == &sFixedFont)
+		find_system_fonts();
+	return *this;
+}
+
+const char* BFont::Family() const
+{
+	return Found().fFamily;
+}
+
+const char* BFont::Style() const
+{
+	return Found().fStyle;
 }
 
 BFont::BFont(const char* family, const char* style, float size)
@@ -55,6 +102,7 @@ status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
 
 void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
 {
+	Found();
 	if (family != NULL)
 		memcpy(*family, fFamily, sizeof(font_family));
 	if (style != NULL)
@@ -84,6 +132,6 @@ float BFont::StringWidth(const char* string) const
 
 bool BFont::operator==(const BFont& other) const
 {
-	return fSize == other.fSize && strcmp(fFamily, other.fFamily) == 0
-		&& strcmp(fStyle, other.fStyle) == 0;
+	return fSize == other.fSize && strcmp(Family(), other.Family()) == 0
+		&& strcmp(Style(), other.Style()) == 0;
 }

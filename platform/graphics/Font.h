@@ -33,16 +33,16 @@ class BFont {
 public:
 	// A copy of be_plain_font.
 	BFont();
-	BFont(const BFont& font) = default;
-	BFont& operator=(const BFont& font) = default;
+	BFont(const BFont& font);
+	BFont& operator=(const BFont& font);
 	// family and style as fontconfig names them ("DejaVu Sans", "Bold").
 	BFont(const char* family, const char* style, float size);
 
 	// Always B_OK: an unknown pair falls back to the face fontconfig matches best.
 	status_t SetFamilyAndStyle(const char* family, const char* style);
 	void GetFamilyAndStyle(font_family* family, font_style* style) const;
-	const char* Family() const { return fFamily; }
-	const char* Style() const { return fStyle; }
+	const char* Family() const;
+	const char* Style() const;
 
 	void SetSize(float size);
 	float Size() const { return fSize; }
@@ -57,6 +57,9 @@ public:
 	bool operator!=(const BFont& other) const { return !(*this == other); }
 
 private:
+	// A system font's names are found when one of them is first used.
+	const BFont& Found() const;
+
 	font_family fFamily;
 	font_style fStyle;
 	float fSize;

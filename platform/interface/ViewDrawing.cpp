@@ -302,8 +302,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 	for (BView* overlay : overlays)
 		overlay->Draw(overlay->Bounds());
 	// Shown while the pixels are still locked, so that no repaint of the GUI's comes
-	// between. Around opaque children (a control's own widget among them) only the GUI
-	// shows the window.
+	// between (in a view transaction, at its end, which locks them again). Around opaque
+	// children (a control's own widget among them) only the GUI shows the window.
 	if (fWindow != NULL)
 		fWindow->fLink->ShowBacking(canvas, drawn, children.empty());
 	if (locked)

@@ -156,6 +156,13 @@ public:
 	// Redraws what was invalidated now, on the calling thread (the window locked).
 	void UpdateIfNeeded();
 
+	// With the window locked: what views draw from the begin to the end is shown at the end,
+	// all together (on X11, puts to the X server in one batch). Transactions nest; the
+	// outermost end shows.
+	void BeginViewTransaction();
+	void EndViewTransaction();
+	bool InViewTransaction() const;
+
 private:
 	friend class BView;
 	friend class BAlert;

@@ -16,6 +16,22 @@ void BWindow::UpdateIfNeeded()
 		_Update();
 }
 
+void BWindow::BeginViewTransaction()
+{
+	fLink->transaction.depth++;
+}
+
+void BWindow::EndViewTransaction()
+{
+	if (fLink->transaction.depth > 0 && --fLink->transaction.depth == 0)
+		fLink->EndViewTransaction();
+}
+
+bool BWindow::InViewTransaction() const
+{
+	return fLink->transaction.depth > 0;
+}
+
 void BWindow::_Invalidate(BRect rect)
 {
 	rect = rect & Bounds();

@@ -306,7 +306,33 @@ void WindowLink::WhileShowing(const std::function<void()>& show)
 
 void WindowLink::ShowBacking(const BBitmap* pixels, BRect rect, bool direct)
 {
-	if (!direct || !PutDirect(this, pixels, rect))
+	if (transaction.depth > 0) {
+		if (direct)
+			transaction.direct.push_back(rect);
+		else
+			transaction.repaint = true;
+		return;
+	}
+	if (!direct || !PutDirect(this, pixels, &rect, 1))
+		ScheduleRepaint();
+}
+
+void WindowLink::EndViewTransaction()
+{
+	std::vector<BRect> drawn;
+	drawn.swap(transaction.direct);
+	bool repaint = transaction.repaint;
+	transaction.repaint = false;
+	if (!drawn.empty()) {
+		std::shared_ptr<BBitmap> pixels = backing;
+		// Put while the pixels are locked, so that no repaint of the GUI's comes between.
+		bool locked = pixels->Lock();
+		if (!PutDirect(this, pixels.get(), drawn.data(), drawn.size()))
+			repaint = true;
+		if (locked)
+			pixels->Unlock();
+	}
+	if (repaint)
 		ScheduleRepaint();
 }
 

@@ -60,10 +60,13 @@ public:
 	void Post(BMessage* message, BHandler* target = nullptr);
 	// Any thread: makes the GUI repaint the window from the backing store soon.
 	void ScheduleRepaint();
-	// A drawing thread holding the backing's lock: shows the rectangle of the backing
-	// (window pixels) it has just drawn. Put straight to the X server where the window
-	// takes that (WindowX11Puts.cpp) and direct allows it; otherwise repainted by the GUI.
+	// A drawing thread holding the backing's lock and the window's: shows the rectangle of
+	// the backing (window pixels) it has just drawn. Put straight to the X server where the
+	// window takes that (WindowX11Puts.cpp) and direct allows it; otherwise repainted by the
+	// GUI. Inside a view transaction, kept for its end.
 	void ShowBacking(const BBitmap* backing, BRect rect, bool direct);
+	// The window's lock held: shows what the view transaction kept.
+	void EndViewTransaction();
 	// GUI thread: runs show, in which Qt paints and sends the widget, with the backing
 	// locked, so that no frame put straight to the X server meanwhile is covered by what
 	// Qt sends. RepaintNow repaints the whole widget so (repaint() sends before it returns).
@@ -111,6 +114,13 @@ public:
 	std::shared_ptr<BBitmap> backing;
 	std::atomic<bool> repaintPending{false};
 
+	// What views draw in a view transaction, shown at its end; under the window's lock.
+	struct ViewTransaction {
+		int32 depth = 0;
+		std::vector<BRect> direct;
+		bool repaint = false;
+	} transaction;
+
 	// Set while Qt paints the widget on its own (not through RepaintNow) until it has sent
 	// the result; frames are not put straight to the X server meanwhile.
 	std::atomic<bool> qtPainting{false};
@@ -133,9 +143,9 @@ std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object);
 // Qt's copy unless the widget is going away.
 void StartDirectPuts(const std::shared_ptr<WindowLink>& link);
 void StopDirectPuts(WindowLink* link, bool widgetGoing);
-// A drawing thread holding the backing's lock: puts the rectangle of the backing to the
-// window, or returns false when the window takes no direct puts now.
-bool PutDirect(WindowLink* link, const BBitmap* backing, BRect rect);
+// A drawing thread holding the backing's lock: puts the rectangles of the backing to the
+// window in one batch, or returns false when the window takes no direct puts now.
+bool PutDirect(WindowLink* link, const BBitmap* backing, const BRect* rects, size_t count);
 
 // Called by the application for every key press, before Qt delivers it: shortcuts of the
 // window under the focus go to that window instead. True when the press was taken.

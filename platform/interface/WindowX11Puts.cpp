@@ -178,7 +178,7 @@ void StopDirectPuts(WindowLink* link, bool widgetGoing)
 		link->RepaintNow();
 }
 
-bool PutDirect(WindowLink* link, const BBitmap* backing, BRect rect)
+bool PutDirect(WindowLink* link, const BBitmap* backing, const BRect* rects, size_t count)
 {
 	if (link->qtPainting.load())
 		return false;
@@ -186,32 +186,37 @@ bool PutDirect(WindowLink* link, const BBitmap* backing, BRect rect)
 	DirectTarget* target = link->direct.get();
 	if (target == nullptr || backing->ColorSpace() != B_RGB32)
 		return false;
-	int32 left = std::max(0, RoundToPixel(rect.left));
-	int32 top = std::max(0, RoundToPixel(rect.top));
-	int32 right = std::min(backing->Width() - 1, RoundToPixel(rect.right));
-	int32 bottom = std::min(backing->Height() - 1, RoundToPixel(rect.bottom));
-	if (left > right || top > bottom)
-		return true;
-	const uint32_t width = (uint32_t)(right - left + 1);
-	const uint32_t rowBytes = width * 4;
-	if (target->maxRequest < kPutHeader + rowBytes)
-		return false;
-	// In bands of rows that each fit in one request.
-	const int32 band = (int32)std::min<uint32_t>((target->maxRequest - kPutHeader) / rowBytes,
-		(uint32_t)(bottom - top + 1));
-	target->rows.resize((size_t)width * band);
 	const uint8* bits = (const uint8*)backing->Bits();
-	for (int32 y = top; y <= bottom; y += band) {
-		int32 rows = std::min(band, bottom - y + 1);
-		for (int32 r = 0; r < rows; r++) {
-			memcpy(&target->rows[(size_t)r * width],
-				bits + (ptrdiff_t)(y + r) * backing->BytesPerRow() + (ptrdiff_t)left * 4,
-				rowBytes);
+	for (size_t i = 0; i < count; i++) {
+		const BRect& rect = rects[i];
+		int32 left = std::max(0, RoundToPixel(rect.left));
+		int32 top = std::max(0, RoundToPixel(rect.top));
+		int32 right = std::min(backing->Width() - 1, RoundToPixel(rect.right));
+		int32 bottom = std::min(backing->Height() - 1, RoundToPixel(rect.bottom));
+		if (left > right || top > bottom)
+			continue;
+		const uint32_t width = (uint32_t)(right - left + 1);
+		const uint32_t rowBytes = width * 4;
+		if (target->maxRequest < kPutHeader + rowBytes)
+			return false;
+		// In bands of rows that each fit in one request.
+		const int32 band = (int32)std::min<uint32_t>(
+			(target->maxRequest - kPutHeader) / rowBytes, (uint32_t)(bottom - top + 1));
+		target->rows.resize((size_t)width * band);
+		for (int32 y = top; y <= bottom; y += band) {
+			int32 rows = std::min(band, bottom - y + 1);
+			for (int32 r = 0; r < rows; r++) {
+				memcpy(&target->rows[(size_t)r * width],
+					bits + (ptrdiff_t)(y + r) * backing->BytesPerRow() + (ptrdiff_t)left * 4,
+					rowBytes);
+			}
+			xcb_put_image(target->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target->window,
+				target->gc, (uint16_t)width, (uint16_t)rows, (int16_t)left, (int16_t)y, 0,
+				target->depth, (uint32_t)rows * rowBytes,
+				(const uint8_t*)target->rows.data());
 		}
-		xcb_put_image(target->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, target->window,
-			target->gc, (uint16_t)width, (uint16_t)rows, (int16_t)left, (int16_t)y, 0,
-			target->depth, (uint32_t)rows * rowBytes, (const uint8_t*)target->rows.data());
 	}
+	// One write to the X server for all of them.
 	xcb_flush(target->connection);
 	return true;
 }
@@ -229,7 +234,7 @@ void StopDirectPuts(WindowLink*, bool)
 {
 }
 
-bool PutDirect(WindowLink*, const BBitmap*, BRect)
+bool PutDirect(WindowLink*, const BBitmap*, const BRect*, size_t)
 {
 	return false;
 }

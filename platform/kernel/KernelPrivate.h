@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,17 +26,22 @@ struct ThreadRecord {
 	void* data = nullptr;
 
 	bool resumed = false;
-	bool killed = false;
+	// Also read without the kernel lock, by the thread's own sleeps.
+	std::atomic<bool> killed{false};
 	bool ended = false;
 	// Someone has taken the record out of the table and joins (or detached) the thread.
 	bool claimed = false;
 	status_t exitValue = B_OK;
-	thread_state state = B_THREAD_RUNNING;
+	std::atomic<thread_state> state{B_THREAD_RUNNING};
 
 	// Where the thread sleeps now, so that kill_thread can wake it.
 	std::condition_variable* blockedOn = nullptr;
-	// The thread's own sleeps: the start gate and snooze.
+	// The start gate.
 	std::condition_variable wake;
+	// Snooze's sleeps wait under a lock of the thread's own, not the kernel lock, so that
+	// threads that wake together (clocks ticking on one schedule) do not queue for it.
+	std::mutex sleepLock;
+	std::condition_variable sleepWake;
 	// Waiters for this thread: its id being known, its end.
 	std::condition_variable done;
 };
@@ -43,6 +49,10 @@ struct ThreadRecord {
 // One lock for all semaphores and thread records: a kill must reach a thread whatever it
 // is blocked on, and waits here are short.
 std::mutex& kernel_lock();
+// The kernel lock, taken after a short spin: it is held for well under a microsecond, and
+// threads that wake together (clocks ticking on one schedule) would otherwise sleep in the
+// kernel to wait for it.
+std::unique_lock<std::mutex> lock_kernel();
 
 // The calling thread's record, or null when it has none (it then cannot be killed).
 ThreadRecord* current_record();

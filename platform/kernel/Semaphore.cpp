@@ -93,7 +93,7 @@ sem_id create_sem(int32 count, const char* name)
 		sem->name.resize(B_OS_NAME_LENGTH - 1);
 	sem->count = count;
 
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	SemTable& t = table();
 	if (t.next <= 0)
 		return B_NO_MORE_SEMS;
@@ -105,7 +105,7 @@ sem_id create_sem(int32 count, const char* name)
 
 status_t delete_sem(sem_id id)
 {
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	SemTable& t = table();
 	auto it = t.sems.find(id);
 	if (it == t.sems.end())
@@ -128,7 +128,7 @@ status_t acquire_sem_etc(sem_id id, int32 count, uint32 flags, bigtime_t timeout
 {
 	if (count <= 0)
 		return B_BAD_VALUE;
-	std::unique_lock<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	ThreadRecord* self = current_record();
 	if (self != nullptr && self->killed)
 		return B_INTERRUPTED;
@@ -175,7 +175,7 @@ status_t release_sem_etc(sem_id id, int32 count, uint32 /*flags*/)
 {
 	if (count <= 0)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<Semaphore> sem = find_sem(id);
 	if (sem == nullptr)
 		return B_BAD_SEM_ID;
@@ -190,7 +190,7 @@ status_t get_sem_count(sem_id id, int32* count)
 {
 	if (count == nullptr)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<Semaphore> sem = find_sem(id);
 	if (sem == nullptr)
 		return B_BAD_SEM_ID;
@@ -202,7 +202,7 @@ status_t get_sem_info(sem_id id, sem_info* info)
 {
 	if (info == nullptr)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<Semaphore> sem = find_sem(id);
 	if (sem == nullptr)
 		return B_BAD_SEM_ID;

@@ -80,7 +80,7 @@ CurrentThread::~CurrentThread()
 {
 	if (record == nullptr || record->spawned)
 		return;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	record->ended = true;
 	record->done.notify_all();
 	erase_record(record);
@@ -152,7 +152,7 @@ void* thread_entry(void* argument)
 
 	bool run;
 	{
-		std::unique_lock<std::mutex> lock(kernel_lock());
+		std::unique_lock<std::mutex> lock = lock_kernel();
 		record->id = gettid();
 		record->done.notify_all();
 		block_until(lock, record->wake, B_INFINITE_TIMEOUT, B_THREAD_SUSPENDED,
@@ -163,7 +163,7 @@ void* thread_entry(void* argument)
 	// A thread killed before it ran never enters its function.
 	status_t exitValue = run ? record->func(record->data) : B_INTERRUPTED;
 
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	record->exitValue = exitValue;
 	record->ended = true;
 	record->state = B_THREAD_RUNNING;
@@ -223,6 +223,19 @@ std::mutex& kernel_lock()
 	return *sLock;
 }
 
+std::unique_lock<std::mutex> lock_kernel()
+{
+	std::mutex& lock = kernel_lock();
+	for (int i = 0; i < 200; i++) {
+		if (lock.try_lock())
+			return std::unique_lock<std::mutex>(lock, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#endif
+	}
+	return std::unique_lock<std::mutex>(lock);
+}
+
 ThreadRecord* current_record()
 {
 	return tCurrent.record.get();
@@ -250,7 +263,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 		return error == EAGAIN ? B_NO_MORE_THREADS : status_from_errno(error);
 	}
 
-	std::unique_lock<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	record->handle = handle;
 	record->done.wait(lock, [&] { return record->id > 0; });
 	insert_record(record);
@@ -259,7 +272,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 
 status_t resume_thread(thread_id id)
 {
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	if (record == nullptr || record->ended)
 		return B_BAD_THREAD_ID;
@@ -272,7 +285,7 @@ status_t resume_thread(thread_id id)
 
 status_t wait_for_thread(thread_id id, status_t* exitValue)
 {
-	std::unique_lock<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	if (record == nullptr)
 		return B_BAD_THREAD_ID;
@@ -301,13 +314,18 @@ status_t wait_for_thread(thread_id id, status_t* exitValue)
 
 status_t kill_thread(thread_id id)
 {
-	std::unique_lock<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	if (record == nullptr)
 		return B_BAD_THREAD_ID;
 	record->killed = true;
 	if (record->blockedOn != nullptr)
 		record->blockedOn->notify_all();
+	{
+		// A snooze checks killed under this lock before it waits.
+		std::lock_guard<std::mutex> sleeping(record->sleepLock);
+	}
+	record->sleepWake.notify_all();
 	if (record.get() == current_record())
 		return B_OK;
 	// Not interruptible: the caller frees what the thread uses once this returns.
@@ -321,7 +339,7 @@ status_t kill_thread(thread_id id)
 
 thread_id find_thread(const char* name)
 {
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	ThreadRecord* self = register_current();
 	if (name == nullptr)
 		return self->id;
@@ -336,7 +354,7 @@ status_t get_thread_info(thread_id id, thread_info* info)
 {
 	if (info == nullptr)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	if (record == nullptr || record->ended)
 		return B_BAD_THREAD_ID;
@@ -352,7 +370,7 @@ status_t rename_thread(thread_id id, const char* name)
 {
 	if (name == nullptr)
 		return B_BAD_VALUE;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	if (record == nullptr || record->ended)
 		return B_BAD_THREAD_ID;
@@ -363,7 +381,7 @@ status_t rename_thread(thread_id id, const char* name)
 
 bool thread_is_killed(thread_id id)
 {
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	std::shared_ptr<ThreadRecord> record = find_record(id);
 	return record != nullptr && record->killed;
 }
@@ -373,6 +391,6 @@ bool current_thread_killed(void)
 	ThreadRecord* self = current_record();
 	if (self == nullptr)
 		return false;
-	std::lock_guard<std::mutex> lock(kernel_lock());
+	std::unique_lock<std::mutex> lock = lock_kernel();
 	return self->killed;
 }

@@ -82,10 +82,19 @@ status_t snooze_until(bigtime_t deadline, int timebase)
 		return B_OK;
 	}
 
-	std::unique_lock<std::mutex> lock(kernel_lock());
-	if (self->killed)
-		return B_INTERRUPTED;
-	status_t result = block_until(lock, self->wake, deadline, B_THREAD_ASLEEP,
-		[] { return false; });
-	return result == B_TIMED_OUT ? B_OK : result;
+	// kill_thread sets killed and then takes this lock to wake the thread.
+	std::unique_lock<std::mutex> lock(self->sleepLock);
+	self->state = B_THREAD_ASLEEP;
+	status_t result = B_OK;
+	for (;;) {
+		if (self->killed) {
+			result = B_INTERRUPTED;
+			break;
+		}
+		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline)
+			break;
+		wait_slice(lock, self->sleepWake, deadline);
+	}
+	self->state = B_THREAD_RUNNING;
+	return result;
 }

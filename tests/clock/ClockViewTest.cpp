@@ -4,10 +4,15 @@
 
 #include <Application.h>
 #include <Bitmap.h>
+#include <ColorMap.h>
 #include <OS.h>
 #include <Window.h>
 
 #include "Waits.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -267,4 +272,61 @@ TEST_F(ClockWindowTest, ViewsComeAndGoWhileTheClockRuns)
 		delete view;
 		fWindow->Unlock();
 	}
+}
+
+// Two clocks share a window; one is held between two frames. The other's frames still
+// reach the window, each as the engine paints it: no clock waits for another.
+TEST_F(ClockWindowTest, AClockHeldHoldsNoOtherClockOfItsWindowBack)
+{
+	BWindow* window = new BWindow(BRect(50, 200, 499, 264), "Two clocks", B_TITLED_WINDOW, 0);
+	MorphodromeView* ticking = new MorphodromeView(kFace, "DeepPink", true, false);
+	MorphodromeView* held = new MorphodromeView(kFace, "Orange", false, false);
+	held->MoveTo(225, 0);
+	window->AddChild(ticking);
+	window->AddChild(held);
+	window->Show();
+	QWidget* widget = NULL;
+	ASSERT_TRUE(WaitFor([&] { return (widget = ShownWidgetTitled("Two clocks")) != NULL; }));
+	ASSERT_EQ(acquire_sem(held->ClockSem()), B_OK);
+	// Two new seconds later the ticking clock shows frames the held one never handed in
+	// beside; then it is held too, on the frame it made last.
+	time_t second = settled(ticking).second;
+	ASSERT_TRUE(WaitFor([&] { return settled(ticking).second >= second + 2; }));
+	// Not on the tick after a pause, which moves the morph on without a frame.
+	for (int i = 0; i < 20; i++) {
+		ASSERT_EQ(acquire_sem(ticking->ClockSem()), B_OK);
+		if (ticking->Face().MorphProgress() != 0.1f)
+			break;
+		release_sem(ticking->ClockSem());
+		snooze(60000);
+	}
+	ASSERT_NE(ticking->Face().MorphProgress(), 0.1f);
+
+	FaceClock still{[] { return time_t(0); }, [](bigtime_t) {}};
+	ClockFace reference(kFace, "DeepPink", true, still);
+	const ClockFace& face = ticking->Face();
+	reference.PaintFace(face.CurrentText(), face.NextText(), face.MorphProgress());
+	const BBitmap* expected = reference.BackBuffer();
+	auto shows = [&] {
+		QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+		if (shot.width() < 450 || shot.height() < 65)
+			return false;
+		for (int32 y = 0; y < 65; y++) {
+			for (int32 x = 0; x < 225; x++) {
+				// The dragger is drawn over the face's corner.
+				if (x >= 217 && y >= 57)
+					continue;
+				rgb_color c = color_for_index(
+					((const uint8*)expected->Bits())[y * expected->BytesPerRow() + x]);
+				if (shot.pixel(x, y) != qRgb(c.red, c.green, c.blue))
+					return false;
+			}
+		}
+		return true;
+	};
+	EXPECT_TRUE(WaitFor(shows)) << "the window does not show the ticking clock's last frame";
+	release_sem(ticking->ClockSem());
+	release_sem(held->ClockSem());
+	ASSERT_TRUE(window->Lock());
+	window->Quit();
 }

@@ -23,20 +23,28 @@ struct Pixel {
 	int32 x, y;
 };
 
-TEST(ChangedAreaTest, IsTheSmallestRectangleAroundEveryChangedPixel)
+TEST(ChangedAreaTest, IsTheSmallestRectangleAroundEveryChangedPixelOfThePartSearched)
 {
 	struct Case {
 		const char* what;
 		std::vector<Pixel> changed;
+		BRect within;
 		BRect area;
 	} cases[] = {
-		{"one pixel", {{100, 30}}, BRect(100, 30, 100, 30)},
-		{"two corners", {{0, 0}, {224, 64}}, BRect(0, 0, 224, 64)},
-		{"a column", {{7, 3}, {7, 60}}, BRect(7, 3, 7, 60)},
+		{"one pixel", {{100, 30}}, kFace, BRect(100, 30, 100, 30)},
+		{"two corners", {{0, 0}, {224, 64}}, kFace, BRect(0, 0, 224, 64)},
+		{"a column", {{7, 3}, {7, 60}}, kFace, BRect(7, 3, 7, 60)},
 		// A later row widens the span found on an earlier one, on both sides.
-		{"rows that widen it", {{200, 10}, {190, 11}, {210, 12}, {195, 40}},
+		{"rows that widen it", {{200, 10}, {190, 11}, {210, 12}, {195, 40}}, kFace,
 			BRect(190, 10, 210, 40)},
-		{"the last column", {{224, 5}}, BRect(224, 5, 224, 5)},
+		{"the last column", {{224, 5}}, kFace, BRect(224, 5, 224, 5)},
+		// Only the part searched counts, whatever changed beside it.
+		{"beside the part", {{10, 5}, {150, 20}, {220, 60}}, BRect(145, 0, 175, 64),
+			BRect(150, 20, 150, 20)},
+		{"its edges", {{145, 0}, {175, 64}, {176, 30}}, BRect(145, 0, 175, 64),
+			BRect(145, 0, 175, 64)},
+		{"a part past the bitmap", {{224, 1}, {100, 2}}, BRect(200, 0, 400, 99),
+			BRect(224, 1, 224, 1)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -47,9 +55,16 @@ TEST(ChangedAreaTest, IsTheSmallestRectangleAroundEveryChangedPixel)
 		for (const Pixel& p : c.changed)
 			set(&next, p.x, p.y, 9);
 		BRect area;
-		ASSERT_TRUE(changed_area(&shown, &next, &area));
+		ASSERT_TRUE(changed_area(&shown, &next, c.within, &area));
 		EXPECT_EQ(area, c.area);
 	}
+	// Nothing changed in the part: none, though pixels beside it differ.
+	BBitmap shown(kFace, B_CMAP8);
+	BBitmap next(kFace, B_CMAP8);
+	set(&next, 100, 10, 1);
+	BRect area;
+	EXPECT_FALSE(changed_area(&shown, &next, BRect(101, 0, 224, 64), &area));
+	EXPECT_FALSE(changed_area(&shown, &next, BRect(300, 0, 400, 64), &area));
 }
 
 TEST(ChangedAreaTest, AlikeFramesHaveNoneAndRowPaddingDoesNotCount)
@@ -58,10 +73,10 @@ TEST(ChangedAreaTest, AlikeFramesHaveNoneAndRowPaddingDoesNotCount)
 	BBitmap next(kFace, B_CMAP8);
 	ASSERT_GT(next.BytesPerRow(), next.Width());
 	BRect area(1, 2, 3, 4);
-	EXPECT_FALSE(changed_area(&shown, &next, &area));
+	EXPECT_FALSE(changed_area(&shown, &next, kFace, &area));
 	// The bytes past the last pixel of a row are no pixels.
 	((uint8*)next.Bits())[next.BytesPerRow() - 1] = 5;
-	EXPECT_FALSE(changed_area(&shown, &next, &area));
+	EXPECT_FALSE(changed_area(&shown, &next, kFace, &area));
 }
 
 TEST(ChangedAreaTest, FramesOfAnotherSizeDifferEverywhere)
@@ -69,7 +84,7 @@ TEST(ChangedAreaTest, FramesOfAnotherSizeDifferEverywhere)
 	BBitmap shown(BRect(0, 0, 99, 9), B_CMAP8);
 	BBitmap next(kFace, B_CMAP8);
 	BRect area;
-	ASSERT_TRUE(changed_area(&shown, &next, &area));
+	ASSERT_TRUE(changed_area(&shown, &next, kFace, &area));
 	EXPECT_EQ(area, BRect(0, 0, 224, 64));
 }
 
@@ -87,7 +102,7 @@ TEST(ChangedAreaTest, CopyTakesOnlyTheRectangle)
 		}
 	}
 	BRect area;
-	EXPECT_FALSE(changed_area(&to, &to, &area));
+	EXPECT_FALSE(changed_area(&to, &to, kFace, &area));
 }
 
 TEST(TickScheduleTest, TicksFallOnTheTenthsOfTheWallClockToAbsoluteDeadlines)

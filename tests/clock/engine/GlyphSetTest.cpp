@@ -166,3 +166,24 @@ TEST(GlyphSetTest, SeparatorsAreTheLastTwoImages)
 }
 
 }  // namespace
+
+// The set made meanwhile is the one a face would make itself, and it is taken once: the
+// next face makes its own.
+TEST(GlyphSetTest, APreparedSetIsTheSetAFaceWouldMake)
+{
+	prepare_glyph_set();
+	// Asked again while it is being made, it is not made twice.
+	prepare_glyph_set();
+	BBitmap** prepared = create_glyph_set();
+	BBitmap** made = create_glyph_set();
+	ASSERT_NE(prepared, nullptr);
+	ASSERT_NE(made, nullptr);
+	ASSERT_NE(prepared, made);
+	for (int32 i = 0; i < kGlyphCount; i++) {
+		ASSERT_EQ(prepared[i]->BitsLength(), made[i]->BitsLength());
+		EXPECT_EQ(memcmp(prepared[i]->Bits(), made[i]->Bits(), made[i]->BitsLength()), 0)
+			<< "glyph " << kGlyphCharacters[i];
+	}
+	delete_glyph_set(prepared);
+	delete_glyph_set(made);
+}
