@@ -155,8 +155,18 @@ bool write_svg(const char* path, const Drawing& drawing)
 			while (end < side && row[end] == row[x])
 				end++;
 			if (row[x] != 0) {
-				paths[row[x]] += "M" + std::to_string(x) + " " + std::to_string(y) + "h"
-					+ std::to_string(end - x) + "v1h-" + std::to_string(end - x) + "z";
+				// Appended piece by piece: GCC 12 takes a chain of + for an overlapping copy.
+				std::string& run = paths[row[x]];
+				const std::string length = std::to_string(end - x);
+				run += 'M';
+				run += std::to_string(x);
+				run += ' ';
+				run += std::to_string(y);
+				run += 'h';
+				run += length;
+				run += "v1h-";
+				run += length;
+				run += 'z';
 			}
 			x = end;
 		}
