@@ -12,7 +12,10 @@ run_suite() {
   local ctest_args=("$@")
   cmake -S . -B "$dir" "${CMAKE_ARGS[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" "${ctest_args[@]}"
+  # A hang fails its test by name: a limit for any test that has none of its own (the
+  # test helpers' default).
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" --timeout 180 \
+    "${ctest_args[@]}"
 }
 
 echo "== normal build =="

@@ -57,6 +57,10 @@ std::unique_lock<std::mutex> lock_kernel();
 // The calling thread's record, or null when it has none (it then cannot be killed).
 ThreadRecord* current_record();
 
+// True, once, when the process forked since forks was last brought up to date: a table
+// that keeps forks then still holds the parent's threads. kernel_lock held.
+bool forked_since(uint32& forks);
+
 // Sleeps on cv (under kernel_lock, held by lock) until pred() holds (B_OK), the calling
 // thread is killed (B_INTERRUPTED) or system_time() reaches deadline (B_TIMED_OUT).
 // B_INFINITE_TIMEOUT as deadline waits without end.

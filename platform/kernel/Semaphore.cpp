@@ -33,12 +33,19 @@ struct SemTable {
 	std::map<sem_id, std::shared_ptr<Semaphore>> sems;
 	// Ids only grow, so a stale id never names a newer semaphore.
 	sem_id next = 1;
+	uint32 forks = 0;
 };
 
+// kernel_lock held.
 SemTable& table()
 {
 	// Never destroyed: threads may still use semaphores while the process exits.
 	static SemTable* sTable = new SemTable;
+	// A forked child has only the forking thread; waiters of the others are gone.
+	if (forked_since(sTable->forks)) {
+		for (auto& entry : sTable->sems)
+			entry.second->queue.clear();
+	}
 	return *sTable;
 }
 
@@ -71,17 +78,6 @@ int32 visible_count(const Semaphore& sem)
 }
 
 }  // namespace
-
-namespace BKernelPrivate {
-
-// A forked child has only the forking thread; waiters of the others are gone.
-void forget_sem_waiters_after_fork()
-{
-	for (auto& entry : table().sems)
-		entry.second->queue.clear();
-}
-
-}  // namespace BKernelPrivate
 
 sem_id create_sem(int32 count, const char* name)
 {

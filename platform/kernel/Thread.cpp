@@ -11,32 +11,66 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <vector>
-
-namespace BKernelPrivate {
-void forget_sem_waiters_after_fork();
-}
 
 using namespace BKernelPrivate;
 
 namespace {
 
+// Forks this process came through. The child's fork handler may do no more than count:
+// another thread of the parent may have held the allocator's lock at the fork, so that the
+// child must not allocate or free before it execs. What the parent's threads left in the
+// tables is put right on the tables' first use after the fork instead.
+std::atomic<uint32> sForks{0};
+
+// Records of the parent's threads, in a forked child: only the forking thread lives on,
+// under a new id, so the records would lie. They are kept, never destroyed nor signalled:
+// threads of the parent were waiting on their condition variables, and destroying or
+// signalling such a copy could block for ever. kernel_lock held.
+void keep_for_good(std::shared_ptr<ThreadRecord> record)
+{
+	static auto* sGraveyard = new std::vector<std::shared_ptr<ThreadRecord>>;
+	sGraveyard->push_back(std::move(record));
+}
+
 struct ThreadTable {
 	std::map<thread_id, std::shared_ptr<ThreadRecord>> threads;
+	uint32 forks = 0;
 };
 
+// kernel_lock held.
 ThreadTable& table()
 {
 	// Never destroyed: thread-exit hooks still reach it while the process exits.
 	static ThreadTable* sTable = new ThreadTable;
+	if (forked_since(sTable->forks)) {
+		for (auto& entry : sTable->threads)
+			keep_for_good(std::move(entry.second));
+		sTable->threads.clear();
+	}
 	return *sTable;
 }
 
 // Lets a thread know its record; for threads started elsewhere it also marks the end of
-// the thread, when the thread's exit runs this destructor.
+// the thread, when the thread's exit runs this destructor. A record from before the
+// process's last fork belongs to the parent's thread.
 struct CurrentThread {
 	std::shared_ptr<ThreadRecord> record;
+	uint32 forks = 0;
+
+	bool Stale() const { return forks != sForks.load(std::memory_order_relaxed); }
+	// kernel_lock held.
+	void ForgetParent()
+	{
+		if (Stale()) {
+			if (record != nullptr)
+				keep_for_good(std::move(record));
+			record = nullptr;
+			forks = sForks.load(std::memory_order_relaxed);
+		}
+	}
 	~CurrentThread();
 };
 
@@ -78,9 +112,12 @@ void erase_record(const std::shared_ptr<ThreadRecord>& record)
 
 CurrentThread::~CurrentThread()
 {
-	if (record == nullptr || record->spawned)
+	if (record == nullptr || (record->spawned && !Stale()))
 		return;
 	std::unique_lock<std::mutex> lock = lock_kernel();
+	ForgetParent();
+	if (record == nullptr)
+		return;
 	record->ended = true;
 	record->done.notify_all();
 	erase_record(record);
@@ -110,6 +147,7 @@ void set_system_name(pthread_t handle, const std::string& name)
 // Gives the calling thread, started outside spawn_thread, its record. kernel_lock held.
 ThreadRecord* register_current()
 {
+	tCurrent.ForgetParent();
 	if (tCurrent.record != nullptr)
 		return tCurrent.record.get();
 	auto record = std::make_shared<ThreadRecord>();
@@ -145,6 +183,7 @@ void* thread_entry(void* argument)
 	std::shared_ptr<ThreadRecord> record = std::move(*handoff);
 	delete handoff;
 	tCurrent.record = record;
+	tCurrent.forks = sForks.load(std::memory_order_relaxed);
 
 	// Name and priority are set before spawn_thread returns, so a rename comes after.
 	set_system_name(pthread_self(), record->name);
@@ -164,6 +203,9 @@ void* thread_entry(void* argument)
 	status_t exitValue = run ? record->func(record->data) : B_INTERRUPTED;
 
 	std::unique_lock<std::mutex> lock = lock_kernel();
+	// Forked meanwhile, and this is the child: the record is the parent's.
+	if (tCurrent.Stale())
+		return nullptr;
 	record->exitValue = exitValue;
 	record->ended = true;
 	record->state = B_THREAD_RUNNING;
@@ -191,19 +233,10 @@ void parent_after_fork()
 	kernel_lock().unlock();
 }
 
+// Only async-signal-safe calls here.
 void child_after_fork()
 {
-	// Only the forking thread lives on, under a new id; the others' records would lie.
-	// They are kept, never destroyed: threads of the parent were waiting on their
-	// condition variables, and destroying such a copy could block for ever.
-	static auto* sGraveyard = new std::vector<std::shared_ptr<ThreadRecord>>;
-	for (auto& entry : table().threads)
-		sGraveyard->push_back(entry.second);
-	if (tCurrent.record != nullptr)
-		sGraveyard->push_back(tCurrent.record);
-	table().threads.clear();
-	tCurrent.record = nullptr;
-	forget_sem_waiters_after_fork();
+	sForks.fetch_add(1, std::memory_order_relaxed);
 	kernel_lock().unlock();
 }
 
@@ -238,7 +271,16 @@ std::unique_lock<std::mutex> lock_kernel()
 
 ThreadRecord* current_record()
 {
-	return tCurrent.record.get();
+	return tCurrent.Stale() ? nullptr : tCurrent.record.get();
+}
+
+bool forked_since(uint32& forks)
+{
+	uint32 now = sForks.load(std::memory_order_relaxed);
+	if (forks == now)
+		return false;
+	forks = now;
+	return true;
 }
 
 }  // namespace BKernelPrivate

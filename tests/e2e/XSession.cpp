@@ -54,6 +54,8 @@ reap(pid_t pid, milliseconds deadline, bool* ended)
 std::string
 run_tool(const std::vector<std::string>& argv, int* status)
 {
+	// Made before fork: the child only makes exec-safe calls.
+	std::vector<char*> args = c_argv(argv);
 	int out[2];
 	if (pipe2(out, O_CLOEXEC) != 0)
 		return std::string();
@@ -64,7 +66,6 @@ run_tool(const std::vector<std::string>& argv, int* status)
 		dup2(null, 2);
 		close(out[0]);
 		close(out[1]);
-		std::vector<char*> args = c_argv(argv);
 		execvp(args[0], args.data());
 		_exit(127);
 	}

@@ -398,11 +398,12 @@ TEST_F(ExclusiveLaunchTest, NeitherEndTalksToAnotherUser)
 		launch.Flatten(bytes.data() + sizeof(length), size);
 		if (become_user(kAttacker) && fd >= 0
 			&& connect(fd, (const sockaddr*)&address, sizeof(address)) == 0) {
-			result = 'c';
-			if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == (ssize_t)bytes.size()) {
-				char got;
-				result = recv(fd, &got, 1, 0) == 1 ? got : 'e';
-			}
+			// The holder may hang up before the message is all sent (the send then
+			// fails): what counts is that no answer comes.
+			ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+			(void)sent;
+			char got;
+			result = recv(fd, &got, 1, 0) == 1 ? got : 'e';
 		}
 		ssize_t ignored = write(answer[1], &result, 1);
 		(void)ignored;
