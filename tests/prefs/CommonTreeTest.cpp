@@ -47,6 +47,13 @@ snapshot(const std::string& root)
 	return entries;
 }
 
+// A link at path to target, as an attacker plants it.
+bool
+planted(const std::string& target, const std::string& path)
+{
+	return symlink(target.c_str(), path.c_str()) == 0;
+}
+
 bool
 refused(status_t status)
 {
@@ -174,7 +181,8 @@ TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
 	struct Case {
 		const char* what;
 		std::function<void()> prepare;
-		std::function<void()> attack;
+		// Runs as the attacker, counting what failed.
+		std::function<void(int& failures)> attack;
 		Names sets;
 		bool appListed;
 	} cases[] = {
@@ -184,20 +192,20 @@ TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
 				ASSERT_TRUE(fs::create_directories(fOutside + "/tree/(libprefs common)"));
 				write_bytes(fOutside + "/tree/(libprefs common)/elsewhere", "kept");
 			},
-			[&] { symlink((fOutside + "/tree").c_str(), AppDirectory().c_str()); },
+			[&](int& failures) { CHILD_CHECK(planted(fOutside + "/tree", AppDirectory())); },
 			Names{}, false},
 		{"a link in place of the common sets directory",
 			[&] {
 				ASSERT_EQ(mkdir(AppDirectory().c_str(), 0), 0);
 				ASSERT_EQ(chmod(AppDirectory().c_str(), 01777), 0);
 			},
-			[&] { symlink((fOutside + "/docs").c_str(), SetsDirectory().c_str()); },
+			[&](int& failures) { CHILD_CHECK(planted(fOutside + "/docs", SetsDirectory())); },
 			Names{}, true},
 		{"another user's application directory",
 			[&] { ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0); },
-			[&] {
-				mkdir(AppDirectory().c_str(), 0777);
-				mkdir(SetsDirectory().c_str(), 0777);
+			[&](int& failures) {
+				CHILD_CHECK(mkdir(AppDirectory().c_str(), 0777) == 0);
+				CHILD_CHECK(mkdir(SetsDirectory().c_str(), 0777) == 0);
 				write_bytes(SetsDirectory() + "/settings", "theirs");
 			}, Names{}, false},
 		{"links, a directory and a file in a shared sets directory",
@@ -210,10 +218,10 @@ TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
 				ASSERT_EQ(PREFLoadSet(app, "part/mine", false, &set), B_OK);
 				ASSERT_EQ(PREFShutdown(app), B_OK);
 			},
-			[&] {
-				symlink((fOutside + "/docs").c_str(), (SetsDirectory() + "/linked").c_str());
-				symlink((fOutside + "/.profile").c_str(), (SetsDirectory() + "/file link").c_str());
-				mkdir((SetsDirectory() + "/theirs").c_str(), 0777);
+			[&](int& failures) {
+				CHILD_CHECK(planted(fOutside + "/docs", SetsDirectory() + "/linked"));
+				CHILD_CHECK(planted(fOutside + "/.profile", SetsDirectory() + "/file link"));
+				CHILD_CHECK(mkdir((SetsDirectory() + "/theirs").c_str(), 0777) == 0);
 				write_bytes(SetsDirectory() + "/theirs/inside", "theirs");
 				write_bytes(SetsDirectory() + "/planted", "theirs");
 			}, Names{"mine", "part/mine"}, true},
@@ -226,7 +234,7 @@ TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
 		ChildProcess attacker([&] {
 			int failures = 0;
 			CHILD_CHECK(become_user(kAttacker));
-			test.attack();
+			test.attack(failures);
 			return failures;
 		});
 		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
@@ -482,29 +490,30 @@ TEST_F(CommonTreeTest, AnotherUsersTrapsInTheTreeAreRefused)
 		const char* what;
 		// Run as root, then as the attacker.
 		std::function<void()> prepare;
-		std::function<void()> attack;
+		// Runs as the attacker, counting what failed.
+		std::function<void(int& failures)> attack;
 		// A set of the victim's own beside the attacker's links is the victim's business.
 		bool newSetRefused = true;
 	} cases[] = {
 		{"links planted in a shared sets directory",
 			[&] { MakeTree(0755, 01777); },
-			[&] {
-				symlink((fOutside + "/.profile").c_str(), (SetsDirectory() + "/settings").c_str());
-				symlink((fOutside + "/docs").c_str(), (SetsDirectory() + "/part").c_str());
+			[&](int& failures) {
+				CHILD_CHECK(planted(fOutside + "/.profile", SetsDirectory() + "/settings"));
+				CHILD_CHECK(planted(fOutside + "/docs", SetsDirectory() + "/part"));
 			}, false},
 		{"the application's directory made first, full of links",
 			[&] { ASSERT_EQ(chmod(CommonSettings().c_str(), 01777), 0); },
-			[&] {
-				mkdir(AppDirectory().c_str(), 0777);
-				mkdir(SetsDirectory().c_str(), 0777);
-				symlink((fOutside + "/.profile").c_str(), (SetsDirectory() + "/settings").c_str());
-				symlink((fOutside + "/docs").c_str(), (SetsDirectory() + "/part").c_str());
+			[&](int& failures) {
+				CHILD_CHECK(mkdir(AppDirectory().c_str(), 0777) == 0);
+				CHILD_CHECK(mkdir(SetsDirectory().c_str(), 0777) == 0);
+				CHILD_CHECK(planted(fOutside + "/.profile", SetsDirectory() + "/settings"));
+				CHILD_CHECK(planted(fOutside + "/docs", SetsDirectory() + "/part"));
 			}},
 		{"the sets directory renamed and a link put in its place",
 			[&] { MakeTree(0777, 0755); },
-			[&] {
-				rename(SetsDirectory().c_str(), (AppDirectory() + "/old").c_str());
-				symlink((fOutside + "/docs").c_str(), SetsDirectory().c_str());
+			[&](int& failures) {
+				CHILD_CHECK(rename(SetsDirectory().c_str(), (AppDirectory() + "/old").c_str()) == 0);
+				CHILD_CHECK(planted(fOutside + "/docs", SetsDirectory()));
 			}},
 	};
 	for (const Case& test : cases) {
@@ -515,7 +524,7 @@ TEST_F(CommonTreeTest, AnotherUsersTrapsInTheTreeAreRefused)
 		ChildProcess attacker([&] {
 			int failures = 0;
 			CHILD_CHECK(become_user(kAttacker));
-			test.attack();
+			test.attack(failures);
 			return failures;
 		});
 		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
