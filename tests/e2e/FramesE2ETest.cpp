@@ -9,6 +9,7 @@
 #include "XSession.h"
 
 #include "MorphodromeView.h"
+#include "UtcTime.h"
 #include "Waits.h"
 
 #include <Application.h>
@@ -37,18 +38,6 @@ namespace {
 
 const BRect kFace(0, 0, 224, 64);
 const bigtime_t kShowLimit = 20000000;
-
-time_t utc(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm t = {};
-	t.tm_year = year - 1900;
-	t.tm_mon = month - 1;
-	t.tm_mday = day;
-	t.tm_hour = hour;
-	t.tm_min = minute;
-	t.tm_sec = second;
-	return timegm(&t);
-}
 
 // The dragger's grip as the platform draws it, to find in the bottom-right corner.
 Picture dragger_picture()
