@@ -23,22 +23,10 @@ starts=${STARTS:-10}
 clock_program=${MORPHODROME:-$build/morphodrome}
 tools=$build/bench
 
-for tool in "$clock_program" "$tools/floor_clock" "$tools/qt_floor" "$tools/first_face" \
-    "$tools/frame_count"; do
-  [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
-done
-for tool in xclock Xvfb xtrace xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/x-bench-helpers.sh
+need_built "$clock_program" "$tools/floor_clock" "$tools/qt_floor" "$tools/first_face" \
+  "$tools/frame_count"
+need_commands xclock Xvfb xtrace xdotool
 mkdir -p "$work/config"
 
 names=(morphodrome floor xclock)
@@ -72,28 +60,14 @@ stop_program() {  # NAME
   wait "${client[$1]}" 2>/dev/null || true
 }
 
-# A private X server per program, each on a display number it picks itself. Not reset when
-# its last client goes: a reset would hold up the next start being timed.
+# A private X server per program.
 for name in "${names[@]}"; do
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$name.display" \
-    >/dev/null 2>&1 &
-  server[$name]=$!
-  pids+=("$!")
+  start_x_server "$work/$name.display"
+  server[$name]=${pids[-1]}
 done
-for name in "${names[@]}"; do
-  for _ in $(seq 1 600); do [ -s "$work/$name.display" ] && break; sleep 0.05; done
-  display[$name]=":$(tr -d '[:space:]' < "$work/$name.display")"
-  for _ in $(seq 1 600); do DISPLAY=${display[$name]} xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-done
+for name in "${names[@]}"; do display[$name]=$(x_display "$work/$name.display"); done
 # The Qt floor only starts: on the xcb floor's server, once that has ended.
 display[qtfloor]=${display[floor]}
-
-# The scheduler's count of time on a CPU (ns) and the context switches, over all threads.
-run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-switches() {
-  cat /proc/"$1"/task/*/status 2>/dev/null \
-    | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
-}
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do run_program "$name"; done

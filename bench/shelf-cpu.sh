@@ -19,22 +19,10 @@ programs=${PROGRAMS:-$build}
 tools=$build/bench
 counts=(1 5 20 50)
 
-for tool in "$programs/morphodrome" "$programs/morphodrome-shelf" "$tools/shelf_fill" \
-    "$tools/frame_count"; do
-  [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 1; }
-done
-for tool in Xvfb xdotool xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/x-bench-helpers.sh
+need_built "$programs/morphodrome" "$programs/morphodrome-shelf" "$tools/shelf_fill" \
+  "$tools/frame_count"
+need_commands Xvfb xdotool xdpyinfo
 
 runs=()
 for n in "${counts[@]}"; do runs+=("shelf-$n" "clocks-$n"); done
@@ -42,16 +30,10 @@ declare -A display server clients
 
 for run in "${runs[@]}"; do
   mkdir -p "$work/$run/config"
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$run.display" \
-    >/dev/null 2>&1 &
-  server[$run]=$!
-  pids+=("$!")
+  start_x_server "$work/$run.display"
+  server[$run]=${pids[-1]}
 done
-for run in "${runs[@]}"; do
-  for _ in $(seq 1 600); do [ -s "$work/$run.display" ] && break; sleep 0.05; done
-  display[$run]=":$(tr -d '[:space:]' < "$work/$run.display")"
-  for _ in $(seq 1 600); do DISPLAY=${display[$run]} xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-done
+for run in "${runs[@]}"; do display[$run]=$(x_display "$work/$run.display"); done
 
 start() {  # RUN PROGRAM...: in the background, with the run's own settings
   HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config DISPLAY=${display[$1]} \
@@ -92,16 +74,6 @@ done
 # Past the start: the first frames and Qt's first paints are not the steady cost.
 sleep 3
 
-run_ns() {  # PID...: time on a CPU (ns) over every thread
-  local pid
-  for pid in "$@"; do cat /proc/"$pid"/task/*/schedstat 2>/dev/null; done \
-    | awk '{ s += $1 } END { print s + 0 }'
-}
-switches() {  # PID...
-  local pid
-  for pid in "$@"; do cat /proc/"$pid"/task/*/status 2>/dev/null; done \
-    | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
-}
 threads() {  # PID...
   local pid
   for pid in "$@"; do ls /proc/"$pid"/task 2>/dev/null; done | wc -l

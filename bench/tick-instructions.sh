@@ -12,26 +12,15 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 seconds=${SECONDS_TO_RUN:-60}
 clock_program=${MORPHODROME:-$build/morphodrome}
-[ -x "$clock_program" ] || { echo "no $clock_program: build it first" >&2; exit 1; }
+. bench/x-bench-helpers.sh
+need_built "$clock_program"
 for tool in valgrind callgrind_annotate Xvfb xdpyinfo python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 mkdir -p "$work/config"
 
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=("$!")
-for _ in $(seq 1 600); do [ -s "$work/display" ] && break; sleep 0.05; done
-display=":$(tr -d '[:space:]' < "$work/display")"
-for _ in $(seq 1 600); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+start_x_server "$work/display"
+display=$(x_display "$work/display")
 
 HOME=$work XDG_CONFIG_HOME=$work/config DISPLAY=$display valgrind --tool=callgrind \
   --separate-threads=yes --callgrind-out-file="$work/callgrind.out" "$clock_program" \

@@ -2,6 +2,7 @@
 // dumps as the tool writes them, of every kind of value, and JSON texts with what a dump
 // seldom holds (escapes, surrogate pairs, exponents, deep nesting).
 #include "Json.h"
+#include "SeedFiles.h"
 #include "SetDump.h"
 
 #include <TypeConstants.h>
@@ -53,25 +54,14 @@ every_kind_of_value()
 	};
 }
 
-bool
-write_file(const std::string& path, const std::string& bytes)
-{
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == NULL)
-		return false;
-	bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	return fclose(file) == 0 && ok;
-}
-
 }	// namespace
 
 int
 main(int argc, char** argv)
 {
-	if (argc != 2) {
-		fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+	const char* directory = seed_directory(argc, argv);
+	if (directory == NULL)
 		return 2;
-	}
 	std::vector<std::string> seeds;
 	StoredValues values = every_kind_of_value();
 	seeds.push_back(write_set_dump(values));
@@ -93,10 +83,6 @@ main(int argc, char** argv)
 			fprintf(stderr, "seed %zu is not JSON: %s\n", i, error.c_str());
 			return 1;
 		}
-		if (!write_file(std::string(argv[1]) + "/seed-" + std::to_string(i), seeds[i])) {
-			perror(argv[1]);
-			return 1;
-		}
 	}
-	return 0;
+	return write_seeds(directory, seeds) ? 0 : 1;
 }

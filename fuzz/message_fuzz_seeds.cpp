@@ -1,4 +1,6 @@
 // Writes valid messages into the directory given as the argument, one file each.
+#include "SeedFiles.h"
+
 #include <Message.h>
 
 #include <cstdio>
@@ -6,15 +8,6 @@
 #include <vector>
 
 namespace {
-
-bool write_file(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == nullptr)
-		return false;
-	bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	return fclose(file) == 0 && ok;
-}
 
 std::vector<unsigned char> flatten(const BMessage& message)
 {
@@ -27,11 +20,9 @@ std::vector<unsigned char> flatten(const BMessage& message)
 
 int main(int argc, char** argv)
 {
-	if (argc != 2) {
-		fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+	const char* directory = seed_directory(argc, argv);
+	if (directory == NULL)
 		return 2;
-	}
-	std::string dir = argv[1];
 	std::vector<std::vector<unsigned char>> seeds;
 
 	BMessage settings('sett');
@@ -96,10 +87,6 @@ int main(int argc, char** argv)
 			fprintf(stderr, "seed %zu is not a valid message\n", i);
 			return 1;
 		}
-		if (!write_file(dir + "/seed-" + std::to_string(i), seeds[i])) {
-			perror(dir.c_str());
-			return 1;
-		}
 	}
-	return 0;
+	return write_seeds(directory, seeds) ? 0 : 1;
 }

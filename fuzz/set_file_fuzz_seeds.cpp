@@ -2,12 +2,12 @@
 // set files as saves leave them, whole or cut short at each step, and as other writers or
 // damage leave them. Copies come with their checksum and, to be mutated, with 0 in its
 // place, which the fuzzer fills in.
+#include "SeedFiles.h"
 #include "SetJournal.h"
 
 #include <Message.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,25 +44,14 @@ with_copy(const std::string& head, const std::string& copy, bool checksum)
 	return bytes + copy + std::string(reinterpret_cast<const char*>(&trailer), sizeof(trailer));
 }
 
-bool
-write_file(const std::string& path, const std::string& bytes)
-{
-	FILE* file = fopen(path.c_str(), "wb");
-	if (file == NULL)
-		return false;
-	bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-	return fclose(file) == 0 && ok;
-}
-
 }	// namespace
 
 int
 main(int argc, char** argv)
 {
-	if (argc != 2) {
-		fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+	const char* directory = seed_directory(argc, argv);
+	if (directory == NULL)
 		return 2;
-	}
 
 	BMessage settings;
 	settings.AddString("numColor", "Cornflower Blue");
@@ -108,11 +97,5 @@ main(int argc, char** argv)
 	// A copy whose message is damaged.
 	seeds.push_back(with_copy(old, size_field(6) + "damage", false));
 
-	for (size_t i = 0; i < seeds.size(); i++) {
-		if (!write_file(std::string(argv[1]) + "/seed-" + std::to_string(i), seeds[i])) {
-			perror(argv[1]);
-			return 1;
-		}
-	}
-	return 0;
+	return write_seeds(directory, seeds) ? 0 : 1;
 }

@@ -8,18 +8,9 @@ set -u
 build=$(cd "${1:?usage: desktop-picture.sh BUILD_DIR OUT.png}" && pwd)
 out=${2:?usage: desktop-picture.sh BUILD_DIR OUT.png}
 root=$(cd "$(dirname "$0")/.." && pwd)
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 . "$root/tests/tools/shelf-test-helpers.sh"
 
 mkdir -p "$tmp/home/.config"
-mkdir -m 0700 "$tmp/runtime"
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_RUNTIME_DIR=$tmp/runtime TZ=UTC
 faketime=$(compgen -G '/usr/lib/*/faketime/libfaketime.so.1' | head -n 1)
 [ -n "$faketime" ] || fail "no libfaketime (the Debian package faketime)"

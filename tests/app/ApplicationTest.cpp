@@ -94,6 +94,37 @@ protected:
 			: nullptr;
 	}
 
+	// The main window, locked, and its clock view; the test unlocks the window.
+	static void LockMain(BApplication* app, SmartSingleWindow** window,
+		MorphodromeView** view)
+	{
+		*window = MainWindow(app);
+		ASSERT_NE(*window, nullptr);
+		ASSERT_TRUE((*window)->Lock());
+		*view = dynamic_cast<MorphodromeView*>((*window)->ChildAt(0));
+		ASSERT_NE(*view, nullptr);
+	}
+
+	// Begins the quit at the window, as its close box does, or at the application, and runs
+	// the application until the quit is over.
+	static void QuitAndRun(BApplication* app, BWindow* window, bool atWindow)
+	{
+		if (atWindow)
+			window->PostMessage(B_QUIT_REQUESTED);
+		else
+			app->PostMessage(B_QUIT_REQUESTED);
+		app->Run();
+	}
+
+	// The preferences tool's "set" on the clock's set, run as another program: its status.
+	int SetWithTool(std::vector<std::string> arguments) const
+	{
+		arguments.insert(arguments.begin(), {"set", MORPHODROME_PREFS_APP,
+			MORPHODROME_SETTINGS_SET});
+		return run_process(MORPHODROME_PREFS_TOOL, arguments,
+			{"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot}).status;
+	}
+
 	// What the quit stored, as the next start finds it.
 	void ExpectStored(const char* name, bool armyTime, bool showsDate, BRect frame)
 	{
@@ -131,13 +162,11 @@ TEST_F(ApplicationTest, StoredOptionsReachTheViewAndTheChangedOnesAreStoredAtQui
 	testing::internal::CaptureStdout();
 	{
 		MyApplication app;
-		SmartSingleWindow* window = MainWindow(&app);
-		ASSERT_NE(window, nullptr);
-		ASSERT_TRUE(window->Lock());
+		SmartSingleWindow* window;
+		MorphodromeView* view;
+		ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 		// Only the stored left-top is taken; the size stays the clock's.
 		EXPECT_EQ(window->Frame(), BRect(300, 200, 524, 264));
-		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-		ASSERT_NE(view, nullptr);
 		EXPECT_EQ(window->CountChildren(), 1);
 		EXPECT_EQ(view->Frame(), BRect(0, 0, 224, 64));
 		char name[128];
@@ -166,11 +195,9 @@ TEST_F(ApplicationTest, QuitThatBeginsAtTheApplicationStoresTheViewsOptionsToo)
 {
 	{
 		MyApplication app;
-		SmartSingleWindow* window = MainWindow(&app);
-		ASSERT_NE(window, nullptr);
-		ASSERT_TRUE(window->Lock());
-		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-		ASSERT_NE(view, nullptr);
+		SmartSingleWindow* window;
+		MorphodromeView* view;
+		ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 		view->SetNumberColor("Yellow");
 		view->SetArmyTime(true);
 		window->Unlock();
@@ -193,12 +220,10 @@ TEST_F(ApplicationTest, UnusableStoredValuesGiveTheDefaultsAndAreStoredAgainProp
 	Reopen();
 	{
 		MyApplication app;
-		SmartSingleWindow* window = MainWindow(&app);
-		ASSERT_NE(window, nullptr);
-		ASSERT_TRUE(window->Lock());
+		SmartSingleWindow* window;
+		MorphodromeView* view;
+		ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 		EXPECT_EQ(window->Frame(), BRect(50, 50, 274, 114));
-		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-		ASSERT_NE(view, nullptr);
 		char name[128];
 		view->GetColorName(name, sizeof(name));
 		EXPECT_STREQ(name, "");
@@ -213,7 +238,7 @@ TEST_F(ApplicationTest, UnusableStoredValuesGiveTheDefaultsAndAreStoredAgainProp
 TEST_F(ApplicationTest, FailingToSaveIsReportedAndTheQuitGoesOn)
 {
 	// The set's file turns into a directory: nothing can be written to it any more.
-	std::string file = fRoot + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET;
+	std::string file = SetFile();
 	ASSERT_TRUE(std::filesystem::exists(file));
 	testing::internal::CaptureStdout();
 	{
@@ -288,29 +313,21 @@ TEST_F(ApplicationTest, FollowingTheSetAppliesWhatAnotherProgramStores)
 	store_flag(kArmyTimeKey, 0);
 	store_flag(kFollowChangesKey, 1);
 	Reopen();
-	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
-	auto tool = [&](std::vector<std::string> arguments) {
-		arguments.insert(arguments.begin(), {"set", MORPHODROME_PREFS_APP,
-			MORPHODROME_SETTINGS_SET});
-		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
-	};
 	{
 		MyApplication app;
 		EXPECT_EQ(gSettings.set->listening.load(), 1);
-		SmartSingleWindow* window = MainWindow(&app);
-		ASSERT_NE(window, nullptr);
+		SmartSingleWindow* window;
+		MorphodromeView* view;
+		ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 		BMessenger main(window);
-		ASSERT_TRUE(window->Lock());
-		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-		ASSERT_NE(view, nullptr);
 		auto* options = new OptionsWindow(view, view->ArmyTime(), view->ButtonOneShowsDate());
 		BMessenger optionsMessenger(options);
 		options->MoveToAndShow(300, 300);
 		window->Unlock();
 
 		std::thread other([&] {
-			EXPECT_EQ(tool({"numColor", "string", "DeepPink"}), 0);
-			EXPECT_EQ(tool({"armytime", "bool", "true"}), 0);
+			EXPECT_EQ(SetWithTool({"numColor", "string", "DeepPink"}), 0);
+			EXPECT_EQ(SetWithTool({"armytime", "bool", "true"}), 0);
 			EXPECT_TRUE(PollUntil([&] {
 				return with_locked(window, main, [&] {
 					return color_of(view) == "DeepPink" && view->ArmyTime();
@@ -327,7 +344,7 @@ TEST_F(ApplicationTest, FollowingTheSetAppliesWhatAnotherProgramStores)
 			// As the options window changes the view; then another program changes
 			// something else.
 			with_locked(window, main, [&] { view->SetNumberColor("Orange"); return true; });
-			EXPECT_EQ(tool({"ButtonOneShowsDate", "bool", "true"}), 0);
+			EXPECT_EQ(SetWithTool({"ButtonOneShowsDate", "bool", "true"}), 0);
 			EXPECT_TRUE(PollUntil([&] {
 				return with_locked(window, main, [&] { return view->ButtonOneShowsDate(); });
 			}));
@@ -392,12 +409,6 @@ stored_flag_text(const char* key)
 // began.
 TEST_F(ApplicationTest, AtQuitWhatAnotherProgramStoredStaysUnlessTheClockChangedIt)
 {
-	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
-	auto tool = [&](std::vector<std::string> arguments) {
-		arguments.insert(arguments.begin() + 1, {MORPHODROME_PREFS_APP,
-			MORPHODROME_SETTINGS_SET});
-		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
-	};
 	const struct {
 		const char* name;
 		bool atWindow;
@@ -426,11 +437,9 @@ TEST_F(ApplicationTest, AtQuitWhatAnotherProgramStoredStaysUnlessTheClockChanged
 		Reopen();
 		{
 			MyApplication app;
-			SmartSingleWindow* window = MainWindow(&app);
-			ASSERT_NE(window, nullptr);
-			ASSERT_TRUE(window->Lock());
-			auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-			ASSERT_NE(view, nullptr);
+			SmartSingleWindow* window;
+			MorphodromeView* view;
+			ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 			if (c.newColor != nullptr)
 				view->SetNumberColor(c.newColor);
 			if (c.changesDate)
@@ -442,18 +451,14 @@ TEST_F(ApplicationTest, AtQuitWhatAnotherProgramStoredStaysUnlessTheClockChanged
 			// Another program's changes, each saved at once: a colour, a flag of another
 			// type, the flag the clock changes back to what it was, another frame, and
 			// values the clock has no business with.
-			EXPECT_EQ(tool({"set", "numColor", "string", "DeepPink"}), 0);
-			EXPECT_EQ(tool({"set", "armytime", "int32", "1"}), 0);
-			EXPECT_EQ(tool({"set", "ButtonOneShowsDate", "bool", "true"}), 0);
-			EXPECT_EQ(tool({"set", "Morphodrome", "rect", "10,20,234,84"}), 0);
-			EXPECT_EQ(tool({"set", "followChanges", "bool", "false"}), 0);
-			EXPECT_EQ(tool({"set", "x-note", "string", "kept"}), 0);
+			EXPECT_EQ(SetWithTool({"numColor", "string", "DeepPink"}), 0);
+			EXPECT_EQ(SetWithTool({"armytime", "int32", "1"}), 0);
+			EXPECT_EQ(SetWithTool({"ButtonOneShowsDate", "bool", "true"}), 0);
+			EXPECT_EQ(SetWithTool({"Morphodrome", "rect", "10,20,234,84"}), 0);
+			EXPECT_EQ(SetWithTool({"followChanges", "bool", "false"}), 0);
+			EXPECT_EQ(SetWithTool({"x-note", "string", "kept"}), 0);
 
-			if (c.atWindow)
-				window->PostMessage(B_QUIT_REQUESTED);
-			else
-				app.PostMessage(B_QUIT_REQUESTED);
-			app.Run();
+			QuitAndRun(&app, window, c.atWindow);
 		}
 		Close();
 		Open();
@@ -480,28 +485,20 @@ TEST_F(ApplicationTest, WhatTheClockTookFromTheSetCountsAsReadNotAsItsOwnChange)
 	store_name("Red");
 	store_flag(kFollowChangesKey, 1);
 	Reopen();
-	std::vector<std::string> environment = {"XDG_CONFIG_HOME=" + fRoot, "HOME=" + fRoot};
-	auto tool = [&](std::vector<std::string> arguments) {
-		arguments.insert(arguments.begin(), {"set", MORPHODROME_PREFS_APP,
-			MORPHODROME_SETTINGS_SET});
-		return run_process(MORPHODROME_PREFS_TOOL, arguments, environment).status;
-	};
 	{
 		MyApplication app;
-		SmartSingleWindow* window = MainWindow(&app);
-		ASSERT_NE(window, nullptr);
+		SmartSingleWindow* window;
+		MorphodromeView* view;
+		ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 		BMessenger main(window);
-		ASSERT_TRUE(window->Lock());
-		auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-		ASSERT_NE(view, nullptr);
 		window->Unlock();
 		std::thread other([&] {
-			EXPECT_EQ(tool({"numColor", "string", "DeepPink"}), 0);
+			EXPECT_EQ(SetWithTool({"numColor", "string", "DeepPink"}), 0);
 			EXPECT_TRUE(PollUntil([&] {
 				return with_locked(window, main, [&] { return color_of(view) == "DeepPink"; });
 			})) << "the clock did not take the stored colour";
-			EXPECT_EQ(tool({"followChanges", "bool", "false"}), 0);
-			EXPECT_EQ(tool({"numColor", "string", "Yellow"}), 0);
+			EXPECT_EQ(SetWithTool({"followChanges", "bool", "false"}), 0);
+			EXPECT_EQ(SetWithTool({"numColor", "string", "Yellow"}), 0);
 			main.SendMessage(B_QUIT_REQUESTED);
 		});
 		app.Run();
@@ -518,7 +515,7 @@ TEST_F(ApplicationTest, WhatTheClockTookFromTheSetCountsAsReadNotAsItsOwnChange)
 // (the options first when the quit begins at the application), into the set as loaded.
 TEST_F(ApplicationTest, WithNoOtherWriterTheQuitLeavesTheBytesItAlwaysLeft)
 {
-	const std::string file = fRoot + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET;
+	const std::string file = SetFile();
 	const struct {
 		const char* name;
 		// The set before the run: none, or the clock's values in another order among
@@ -557,11 +554,9 @@ TEST_F(ApplicationTest, WithNoOtherWriterTheQuitLeavesTheBytesItAlwaysLeft)
 		ViewOptionsAtQuit now;
 		{
 			MyApplication app;
-			SmartSingleWindow* window = MainWindow(&app);
-			ASSERT_NE(window, nullptr);
-			ASSERT_TRUE(window->Lock());
-			auto* view = dynamic_cast<MorphodromeView*>(window->ChildAt(0));
-			ASSERT_NE(view, nullptr);
+			SmartSingleWindow* window;
+			MorphodromeView* view;
+			ASSERT_NO_FATAL_FAILURE(LockMain(&app, &window, &view));
 			if (c.newColor != nullptr)
 				view->SetNumberColor(c.newColor);
 			if (c.moves)
@@ -569,11 +564,7 @@ TEST_F(ApplicationTest, WithNoOtherWriterTheQuitLeavesTheBytesItAlwaysLeft)
 			frame = window->Frame();
 			now = {color_of(view), view->ArmyTime(), view->ButtonOneShowsDate()};
 			window->Unlock();
-			if (c.atWindow)
-				window->PostMessage(B_QUIT_REQUESTED);
-			else
-				app.PostMessage(B_QUIT_REQUESTED);
-			app.Run();
+			QuitAndRun(&app, window, c.atWindow);
 		}
 		const std::string after = read_bytes(file);
 

@@ -4,36 +4,13 @@
 #define SETTINGS_FIXTURE_H
 
 #include "AppGlobals.h"
+#include "SettingsDirectoryFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
-#include <stdlib.h>
-
-class SettingsFixture : public ::testing::Test {
+class SettingsFixture : public SettingsDirectoryFixture {
 protected:
-	void SetUp() override
-	{
-		unsetenv("LIBRARY_PATH");
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "morphodrome-app-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
-		setenv("XDG_CONFIG_HOME", fRoot.c_str(), 1);
-		setenv("HOME", fRoot.c_str(), 1);
-		Open();
-	}
+	SettingsFixture() : SettingsDirectoryFixture("morphodrome-app") {}
 
-	void TearDown() override
-	{
-		Close();
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	void Open()
+	void Open() override
 	{
 		gPrefs.status = PREFInit(MORPHODROME_PREFS_APP, &gPrefs.app);
 		ASSERT_EQ(gPrefs.status, B_OK);
@@ -43,7 +20,7 @@ protected:
 		ASSERT_EQ(gSettings.status, B_OK);
 	}
 
-	void Close()
+	void Close() override
 	{
 		if (gSettings.set != NULL)
 			PREFDisposeSet(&gSettings.set);
@@ -60,8 +37,6 @@ protected:
 		Close();
 		Open();
 	}
-
-	std::string fRoot;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "ClockSession.h"
 
+#include "FaceReference.h"
 #include "ProgramSettings.h"
 
 #include <TypeConstants.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 void ClockSession::SetUp()
@@ -29,8 +31,18 @@ void ClockSession::TearDown()
 
 std::map<std::string, std::string> ClockSession::Environment() const
 {
-	return {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()},
+	std::map<std::string, std::string> env = {{"HOME", fRoot}, {"XDG_CONFIG_HOME", Settings()},
 		{"LSAN_OPTIONS", "suppressions=" MORPHODROME_LSAN_SUPPRESSIONS}};
+	if (!fZone.empty())
+		env["TZ"] = fZone;
+	return env;
+}
+
+void ClockSession::UseAfternoonZone()
+{
+	fZone = afternoon_zone();
+	setenv("TZ", fZone.c_str(), 1);
+	tzset();
 }
 
 void ClockSession::WithSettings(const std::function<void(PrefSet*)>& fn, bool save)

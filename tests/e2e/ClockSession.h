@@ -24,9 +24,12 @@ protected:
 	void TearDown() override;
 
 	std::string Settings() const { return fRoot + "/config"; }
-	// HOME and the settings directory the test's own; under the address sanitizer only our
-	// own leaks count.
+	// HOME and the settings directory the test's own, and the zone it uses; under the
+	// address sanitizer only our own leaks count.
 	std::map<std::string, std::string> Environment() const;
+	// This process and the program it starts take a zone where it is afternoon now
+	// (afternoon_zone).
+	void UseAfternoonZone();
 
 	// Runs fn on the program's settings set, saving it afterwards when save is set.
 	void WithSettings(const std::function<void(PrefSet*)>& fn, bool save);
@@ -57,6 +60,8 @@ protected:
 	std::string OpenAbout(Program& program, const std::string& clock);
 
 	std::string fRoot;
+	// TZ for the program; empty when it keeps the test's.
+	std::string fZone;
 };
 
 #endif

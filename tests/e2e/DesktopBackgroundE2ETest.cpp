@@ -3,6 +3,7 @@
 // own (one smaller than the screen, or of another depth); read back through BScreen and
 // compared with the root window as the X server shows it. And the messages to watchers when
 // the picture changes.
+#include "XErrors.h"
 #include "XSession.h"
 
 #include "Waits.h"
@@ -15,10 +16,7 @@
 #include <Messenger.h>
 #include <Screen.h>
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -34,26 +32,6 @@
 namespace {
 
 const BRect kScreen(0, 0, 1279, 1023);
-
-// Counts the X server's errors that reach Qt's event loop, where Qt would only log them.
-class XErrors : public QAbstractNativeEventFilter {
-public:
-	XErrors() { QCoreApplication::instance()->installNativeEventFilter(this); }
-	~XErrors() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-	bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-	{
-		if (type == "xcb_generic_event_t"
-			&& static_cast<xcb_generic_event_t*>(message)->response_type == 0)
-			fCount++;
-		return false;
-	}
-
-	int Count() const { return fCount.load(); }
-
-private:
-	std::atomic<int> fCount{0};
-};
 
 // A looper that counts the changes it hears of.
 class Watcher : public BLooper {
@@ -331,13 +309,7 @@ TEST_F(DesktopBackgroundE2ETest, ReadsEachDepthTheScreenShowsAndNothingElse)
 	}
 	std::unique_ptr<BBitmap> none;
 	EXPECT_EQ(Read(BRect(5, 5, 4, 4), &none), B_BAD_VALUE);
-	// Errors would have come by the answer to a later request on Qt's connection; Qt reads
-	// them on a thread of its own and hands them to this one.
-	xcb_connection_t* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-		->connection();
-	free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), NULL));
-	WaitFor([&] { return errors.Count() > 0; }, 1000000);
-	EXPECT_EQ(errors.Count(), 0);
+	EXPECT_FALSE(errors.MoreThan(0)) << errors.Count() << " X errors";
 }
 
 // Unwatched, a looper's thread reads through the GUI thread, which keeps running meanwhile.

@@ -5,9 +5,11 @@
 // replicants do, and while such clocks come and go. Also: an expose serves the last frame
 // again, and windows that hide and go while frames are put raise no X error.
 #include "FaceReference.h"
+#include "XErrors.h"
 #include "XSession.h"
 
 #include "MorphodromeView.h"
+#include "UtcTime.h"
 #include "Waits.h"
 
 #include <Application.h>
@@ -16,10 +18,8 @@
 #include <OS.h>
 #include <Window.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -38,18 +38,6 @@ namespace {
 
 const BRect kFace(0, 0, 224, 64);
 const bigtime_t kShowLimit = 20000000;
-
-time_t utc(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm t = {};
-	t.tm_year = year - 1900;
-	t.tm_mon = month - 1;
-	t.tm_mday = day;
-	t.tm_hour = hour;
-	t.tm_min = minute;
-	t.tm_sec = second;
-	return timegm(&t);
-}
 
 // The dragger's grip as the platform draws it, to find in the bottom-right corner.
 Picture dragger_picture()
@@ -106,41 +94,6 @@ public:
 	void Draw(BRect update) override { FillRect(update); }
 
 	static constexpr Rgb kSurface{216, 216, 216};
-};
-
-// Counts the X server's errors for Qt's connection, which Qt would only log.
-class XErrors : public QAbstractNativeEventFilter {
-public:
-	XErrors() { QCoreApplication::instance()->installNativeEventFilter(this); }
-	~XErrors() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-
-	bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-	{
-		if (type == "xcb_generic_event_t"
-			&& static_cast<xcb_generic_event_t*>(message)->response_type == 0)
-			fCount++;
-		return false;
-	}
-
-	int Count() const { return fCount.load(); }
-
-	// Whether errors beyond the expected count come, once everything sent so far has been
-	// answered: Qt reads them on a thread of its own and hands them to this one.
-	bool MoreThan(int expected)
-	{
-		xcb_connection_t* c = Connection();
-		free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
-		WaitFor([&] { return fCount.load() > expected; }, 1000000);
-		return fCount.load() > expected;
-	}
-
-	static xcb_connection_t* Connection()
-	{
-		return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-	}
-
-private:
-	std::atomic<int> fCount{0};
 };
 
 class FramesE2ETest : public ::testing::Test {

@@ -38,16 +38,7 @@ protected:
 	void SetUp() override
 	{
 		ClockSession::SetUp();
-		fZone = afternoon_zone();
-		setenv("TZ", fZone.c_str(), 1);
-		tzset();
-	}
-
-	std::map<std::string, std::string> Environment() const
-	{
-		std::map<std::string, std::string> env = ClockSession::Environment();
-		env["TZ"] = fZone;
-		return env;
+		UseAfternoonZone();
 	}
 
 	int CountNamed(Program& program, const char* title)
@@ -72,8 +63,6 @@ protected:
 		PointerTo(x, y);
 		run_tool({"xdotool", "click", std::to_string(button)});
 	}
-
-	std::string fZone;
 };
 
 }

@@ -30,15 +30,12 @@ protected:
 	{
 		ClockSession::SetUp();
 		ASSERT_EQ(getenv("DISPLAY"), nullptr) << "run inside with-wayland-session.sh";
-		fZone = afternoon_zone();
-		setenv("TZ", fZone.c_str(), 1);
-		tzset();
+		UseAfternoonZone();
 	}
 
 	std::map<std::string, std::string> Environment() const
 	{
 		std::map<std::string, std::string> env = ClockSession::Environment();
-		env["TZ"] = fZone;
 		// Under the address sanitizer, its note of the leaks it ignored stays out of stderr.
 		env["LSAN_OPTIONS"] += ":print_suppressions=0";
 		return env;
@@ -68,8 +65,6 @@ protected:
 			count += view.name == title;
 		return count;
 	}
-
-	std::string fZone;
 };
 
 std::string

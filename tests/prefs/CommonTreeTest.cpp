@@ -101,6 +101,35 @@ protected:
 		ASSERT_EQ(chown(path.c_str(), uid, uid), 0);
 	}
 
+	// The tree as a case of the two users' tests starts: no application directory, the
+	// common settings directory writable by its owner only; then the case's preparation.
+	void StartCase(const std::function<void()>& prepare)
+	{
+		fs::remove_all(AppDirectory());
+		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
+		prepare();
+	}
+
+	// Runs the attack in a child as the attacker, which must do all it tries.
+	void RunAsAttacker(const std::function<void(int& failures)>& attack)
+	{
+		ChildProcess attacker([&] {
+			int failures = 0;
+			CHILD_CHECK(become_user(kAttacker));
+			attack(failures);
+			return failures;
+		});
+		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+	}
+
+	// A settings directory of the victim's own, for the victim's child to name.
+	void MakeVictimConfig(std::string* config)
+	{
+		*config = fRoot + "/victim-config";
+		fs::create_directories(*config);
+		GiveTo(*config, kVictim);
+	}
+
 	std::string fOutside;
 };
 
@@ -228,16 +257,8 @@ TEST_F(CommonTreeTest, ListingsNeitherFollowNorReturnWhatOthersPlanted)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
-		fs::remove_all(AppDirectory());
-		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
-		test.prepare();
-		ChildProcess attacker([&] {
-			int failures = 0;
-			CHILD_CHECK(become_user(kAttacker));
-			test.attack(failures);
-			return failures;
-		});
-		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+		ASSERT_NO_FATAL_FAILURE(StartCase(test.prepare));
+		ASSERT_NO_FATAL_FAILURE(RunAsAttacker(test.attack));
 
 		PrefApp* app = NULL;
 		ASSERT_EQ(PREFInit(kApp, &app), B_OK);
@@ -434,19 +455,14 @@ TEST_F(CommonTreeTest, AnotherUsersFilesInAStickyDirectoryAreRefused)
 		SCOPED_TRACE(test.what);
 		fs::remove_all(AppDirectory());
 		MakeTree(0755, 01777);
-		ChildProcess attacker([&] {
-			int failures = 0;
-			CHILD_CHECK(become_user(kAttacker));
+		ASSERT_NO_FATAL_FAILURE(RunAsAttacker([&](int& failures) {
 			write_bytes(test.file, planted);
 			CHILD_CHECK(chmod(test.file.c_str(), 0666) == 0);
-			return failures;
-		});
-		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+		}));
 		auto before = snapshot(CommonSettings());
 
-		std::string config = fRoot + "/victim-config";
-		fs::create_directories(config);
-		GiveTo(config, kVictim);
+		std::string config;
+		MakeVictimConfig(&config);
 		ChildProcess victim([&] {
 			int failures = 0;
 			CHILD_CHECK(become_user(kVictim));
@@ -518,22 +534,13 @@ TEST_F(CommonTreeTest, AnotherUsersTrapsInTheTreeAreRefused)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
-		fs::remove_all(AppDirectory());
-		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
-		test.prepare();
-		ChildProcess attacker([&] {
-			int failures = 0;
-			CHILD_CHECK(become_user(kAttacker));
-			test.attack(failures);
-			return failures;
-		});
-		ASSERT_TRUE(attacker.Wait()) << attacker.Errors();
+		ASSERT_NO_FATAL_FAILURE(StartCase(test.prepare));
+		ASSERT_NO_FATAL_FAILURE(RunAsAttacker(test.attack));
 
-		std::string config = fRoot + "/victim-config";
-		fs::create_directories(config);
+		std::string config;
+		MakeVictimConfig(&config);
 		MakeOutside();
 		GiveTo(fOutside, kVictim);
-		GiveTo(config, kVictim);
 		auto before = snapshot(fOutside);
 		ChildProcess victim([&] {
 			int failures = 0;
@@ -580,14 +587,11 @@ TEST_F(CommonTreeTest, DirectorySwappedForALinkInALoopIsRefused)
 	};
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.what);
-		fs::remove_all(AppDirectory());
-		ASSERT_EQ(chmod(CommonSettings().c_str(), 0755), 0);
-		test.prepare();
-		std::string config = fRoot + "/victim-config";
-		fs::create_directories(config);
+		ASSERT_NO_FATAL_FAILURE(StartCase(test.prepare));
+		std::string config;
+		MakeVictimConfig(&config);
 		MakeOutside();
 		GiveTo(fOutside, kVictim);
-		GiveTo(config, kVictim);
 		auto before = snapshot(fOutside);
 
 		int stop[2];

@@ -3,6 +3,7 @@
 // save wrote. The tests of two users run as root, which switches forked children to other
 // uids.
 #include "ChildProcess.h"
+#include "Int32Values.h"
 #include "OtherUser.h"
 #include "PrefsPrivate.h"
 #include "SetFileBytes.h"
@@ -96,17 +97,6 @@ protected:
 
 	std::string fConfig;
 };
-
-int32
-int_value(PrefSet* set, const char* name)
-{
-	const void* data;
-	ssize_t size;
-	type_code type;
-	if (PREFGetData(set, name, &data, &size, &type) != B_OK || size != sizeof(int32))
-		return -1;
-	return *static_cast<const int32*>(data);
-}
 
 // Another user, who may only read the victim's set, holds flock on the set file through a
 // read-only descriptor: the victim's loads, saves, transactions and other threads' calls

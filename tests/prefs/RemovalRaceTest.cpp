@@ -1,6 +1,7 @@
 // Removals racing saves in other processes: no save may land in a removed file while
 // reporting success.
 #include "ChildProcess.h"
+#include "Int32Values.h"
 #include "PrefsPrivate.h"
 #include "SetFileBytes.h"
 #include "StoreFixture.h"
@@ -43,18 +44,6 @@ holds_the_named_file(PrefTransaction* transaction, const char* path)
 	};
 	return names(transaction->fd, path) && transaction->lockFd >= 0
 		&& names(transaction->lockFd, lock_path(path));
-}
-
-int32
-int_value(PrefSet* set, const char* name)
-{
-	const void* data;
-	ssize_t size;
-	type_code type;
-	if (PREFGetData(set, name, &data, &size, &type) != B_OK || type != B_INT32_TYPE
-			|| size != sizeof(int32))
-		return -1;
-	return *static_cast<const int32*>(data);
 }
 
 // The saver's lock steps: at the first opening of the file, it waits until another process

@@ -1,5 +1,6 @@
 // Loading, saving, reloading and disposing of sets, against real files.
 #include "ChildProcess.h"
+#include "Int32Values.h"
 #include "PrefsPrivate.h"
 #include "SetFileBytes.h"
 #include "StoreFixture.h"
@@ -51,26 +52,6 @@ protected:
 
 	PrefApp* fApp = NULL;
 };
-
-int32
-int_value(PrefSet* set, const char* name, status_t* status = NULL)
-{
-	const void* data = NULL;
-	ssize_t size = 0;
-	type_code type = 0;
-	status_t result = PREFGetData(set, name, &data, &size, &type);
-	if (status != NULL)
-		*status = result;
-	if (result != B_OK || type != B_INT32_TYPE || size != sizeof(int32))
-		return -1;
-	return *static_cast<const int32*>(data);
-}
-
-status_t
-set_int(PrefSet* set, const char* name, int32 value)
-{
-	return PREFSetData(set, name, &value, sizeof(value), B_INT32_TYPE);
-}
 
 // Whether the set's lock is held: the lock of its lock file.
 bool

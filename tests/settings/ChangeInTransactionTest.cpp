@@ -4,6 +4,7 @@
 #include "ChangeInTransaction.h"
 #include "ChildProcess.h"
 #include "ClockSetFixture.h"
+#include "Int32Values.h"
 #include "SetFileBytes.h"
 
 #include <Errors.h>
@@ -16,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-int32
-number(PrefSet* set, const char* key)
-{
-	const void* data;
-	ssize_t size;
-	type_code type;
-	if (PREFGetData(set, key, &data, &size, &type) != B_OK || type != B_INT32_TYPE
-		|| size != sizeof(int32))
-		return -1;
-	return *static_cast<const int32*>(data);
-}
-
-status_t
-set_number(PrefSet* set, const char* key, int32 value)
-{
-	return PREFSetData(set, key, &value, sizeof(value), B_INT32_TYPE);
-}
 
 // The value as the set's file holds it: a size, then the flattened message.
 int32
@@ -75,8 +58,8 @@ TEST_F(ChangeInTransactionTest, ChangesFromSeveralProcessesAtOnceAreAllKept)
 					[](PrefSet* changed, bool reloaded) -> status_t {
 						if (!reloaded)
 							return B_ERROR;
-						int32 now = number(changed, "counter");
-						return set_number(changed, "counter", now < 0 ? 1 : now + 1);
+						int32 now = int_value(changed, "counter");
+						return set_int(changed, "counter", now < 0 ? 1 : now + 1);
 					});
 				CHILD_CHECK(steps.ResultWithEnd() == B_OK);
 			}
@@ -126,8 +109,8 @@ TEST_F(ChangeInTransactionTest, EachStateOfTheFileGetsWhatItsPolicyPromises)
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		// As loaded: "theirs" 1 (another program's value), "mine" 1.
-		ASSERT_EQ(set_number(fSet, "theirs", 1), B_OK);
-		ASSERT_EQ(set_number(fSet, "mine", 1), B_OK);
+		ASSERT_EQ(set_int(fSet, "theirs", 1), B_OK);
+		ASSERT_EQ(set_int(fSet, "mine", 1), B_OK);
 		Reopen();
 
 		std::string before;
@@ -141,7 +124,7 @@ TEST_F(ChangeInTransactionTest, EachStateOfTheFileGetsWhatItsPolicyPromises)
 					CHILD_CHECK(PREFInit(MORPHODROME_PREFS_APP, &app) == B_OK);
 					CHILD_CHECK(PREFLoadSet(app, MORPHODROME_SETTINGS_SET, true, &set)
 						== B_OK);
-					CHILD_CHECK(set_number(set, "theirs", 7) == B_OK);
+					CHILD_CHECK(set_int(set, "theirs", 7) == B_OK);
 					CHILD_CHECK(PREFSaveSet(set) == B_OK);
 					PREFDisposeSet(&set);
 					PREFShutdown(app);
@@ -170,7 +153,7 @@ TEST_F(ChangeInTransactionTest, EachStateOfTheFileGetsWhatItsPolicyPromises)
 			[&](PrefSet* set, bool reloaded) {
 				ran = true;
 				sawReloaded = reloaded;
-				return set_number(set, "mine", 2);
+				return set_int(set, "mine", 2);
 			});
 		EXPECT_EQ(ran, c.changeRuns);
 		if (ran) {
@@ -196,12 +179,12 @@ TEST_F(ChangeInTransactionTest, EachStateOfTheFileGetsWhatItsPolicyPromises)
 
 TEST_F(ChangeInTransactionTest, AFailedChangeIsNotSaved)
 {
-	ASSERT_EQ(set_number(fSet, "mine", 1), B_OK);
+	ASSERT_EQ(set_int(fSet, "mine", 1), B_OK);
 	Reopen();
 	std::string before = read_bytes(SetFile());
 	for (ReloadFailure policy : {ReloadFailure::kGiveUp, ReloadFailure::kChangeAsLoaded}) {
 		TransactionSteps steps = change_in_transaction(fSet, policy, [](PrefSet* set, bool) {
-			set_number(set, "mine", 2);
+			set_int(set, "mine", 2);
 			return B_BAD_VALUE;
 		});
 		EXPECT_EQ(steps.change, B_BAD_VALUE);

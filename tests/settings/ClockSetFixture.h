@@ -3,43 +3,19 @@
 #ifndef CLOCK_SET_FIXTURE_H
 #define CLOCK_SET_FIXTURE_H
 
-#include "StoredSettings.h"
+#include "SettingsDirectoryFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-
-#include <stdlib.h>
-
-class ClockSetFixture : public ::testing::Test {
+class ClockSetFixture : public SettingsDirectoryFixture {
 protected:
-	void SetUp() override
-	{
-		unsetenv("LIBRARY_PATH");
-		std::string pattern
-			= (std::filesystem::temp_directory_path() / "morphodrome-settings-XXXXXX").string();
-		ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-		fRoot = pattern;
-		setenv("XDG_CONFIG_HOME", fRoot.c_str(), 1);
-		setenv("HOME", fRoot.c_str(), 1);
-		Open();
-	}
+	ClockSetFixture() : SettingsDirectoryFixture("morphodrome-settings") {}
 
-	void TearDown() override
-	{
-		Close();
-		std::error_code ignored;
-		std::filesystem::remove_all(fRoot, ignored);
-	}
-
-	void Open()
+	void Open() override
 	{
 		ASSERT_EQ(PREFInit(MORPHODROME_PREFS_APP, &fApp), B_OK);
 		ASSERT_EQ(PREFLoadSet(fApp, MORPHODROME_SETTINGS_SET, true, &fSet), B_OK);
 	}
 
-	void Close()
+	void Close() override
 	{
 		if (fSet != nullptr)
 			PREFDisposeSet(&fSet);
@@ -57,12 +33,6 @@ protected:
 		Open();
 	}
 
-	std::string SetFile() const
-	{
-		return fRoot + "/_LP_" MORPHODROME_PREFS_APP "/" MORPHODROME_SETTINGS_SET;
-	}
-
-	std::string fRoot;
 	PrefApp* fApp = nullptr;
 	PrefSet* fSet = nullptr;
 };

@@ -7,25 +7,11 @@
 #   shelf-desktop-e2e.sh BUILD_DIR
 set -u
 build=${1:?usage: shelf-desktop-e2e.sh BUILD_DIR}
-tmp=$(mktemp -d)
-pids=()
-# Killed outright: a process that hangs must not hold the test up.
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
+. "$(dirname "$0")/shelf-test-helpers.sh"
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_DATA_DIRS=$tmp/data
 export XDG_RUNTIME_DIR=$tmp/runtime MORPHODROME_IMAGE_REGISTRY=$build/image-registry
+export LSAN_OPTIONS=$lsan_options
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
-LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
-export LSAN_OPTIONS
-
-. "$(dirname "$0")/shelf-test-helpers.sh"
 window_named() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 has_window() { [ -n "$(window_named "$1")" ]; }
 geometry_of() {

@@ -11,29 +11,6 @@
 #   shelf-e2e.sh DIR      (the build tree, or an installed tree's bin/)
 set -u
 bin=${1:?usage: shelf-e2e.sh DIR}
-tmp=$(mktemp -d)
-pids=()
-# Killed outright: a process that hangs must not hold the test up.
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# A home and a spool of this test's own: other tests on the machine drag at the same time.
-mkdir -p "$tmp/home"
-mkdir -m 0700 "$tmp/runtime"
-# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
-lsan_options="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
-# Started in the background only: exec leaves $! the program's own pid. The drag trace is
-# what the steps below wait on.
-run() {
-  exec env -i HOME="$tmp/home" PATH="$PATH" DISPLAY="$DISPLAY" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" \
-    XDG_RUNTIME_DIR="$tmp/runtime" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" \
-    LSAN_OPTIONS="$lsan_options" MORPHODROME_DRAG_TRACE=1 "$@"
-}
-
 . "$(dirname "$0")/shelf-test-helpers.sh"
 last_count_is() { [ "$(grep -E 'replicants?$' "$1" | tail -n 1)" = "morphodrome-shelf: $2" ]; }
 # The content area's left-top of the window with that exact title, as "X Y".

@@ -1,7 +1,31 @@
-# Sourced by the shelf's end-to-end scripts, which set $tmp (whose *.log files a failure
-# shows) and $pids (the processes they kill at the end); the steps that drag, and open a
-# shelf's menus, also $shelf and $log, the shelf's process and log.
+# Sourced by the shelf's end-to-end scripts: a folder of the script's own ($tmp, whose *.log
+# files a failure shows) and the processes it starts ($pids), killed at the end. The steps
+# that drag, and open a shelf's menus, need the script to set $shelf and $log, the shelf's
+# process and log.
 # shellcheck shell=bash disable=SC2154  # those variables are the sourcing script's
+
+tmp=$(mktemp -d)
+pids=()
+# Killed outright: a process that hangs must not hold the test up.
+cleanup() {
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+# A home and a spool of the script's own: other tests on the machine drag at the same time.
+mkdir -p "$tmp/home"
+mkdir -m 0700 "$tmp/runtime"
+# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
+lsan_options="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)/lsan.supp"
+# run PROGRAM ARG...: with nothing of the environment but the display and that home and
+# spool. Started in the background only: exec leaves $! the program's own pid. The drag
+# trace is what the steps wait on.
+run() {
+  exec env -i HOME="$tmp/home" PATH="$PATH" DISPLAY="$DISPLAY" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" \
+    XDG_RUNTIME_DIR="$tmp/runtime" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" \
+    LSAN_OPTIONS="$lsan_options" MORPHODROME_DRAG_TRACE=1 "$@"
+}
 
 fail() {
   echo "FAIL: $*"

@@ -9,27 +9,6 @@
 #   shelf-wallpaper-e2e.sh BUILD_DIR
 set -u
 bin=${1:?usage: shelf-wallpaper-e2e.sh BUILD_DIR}
-tmp=$(mktemp -d)
-pids=()
-# Killed outright: a process that hangs must not hold the test up.
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-mkdir -p "$tmp/home"
-mkdir -m 0700 "$tmp/runtime"
-# Sanitizer builds: a leak fails the shelf's exit, the toolkit's own leaks aside.
-lsan_options="suppressions=$(cd "$(dirname "$0")/../e2e" && pwd)/lsan.supp"
-# Started in the background only: exec leaves $! the program's own pid.
-run() {
-  exec env -i HOME="$tmp/home" PATH="$PATH" DISPLAY="$DISPLAY" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" \
-    XDG_RUNTIME_DIR="$tmp/runtime" DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" \
-    LSAN_OPTIONS="$lsan_options" MORPHODROME_DRAG_TRACE=1 "$@"
-}
-
 . "$(dirname "$0")/shelf-test-helpers.sh"
 has_window() { xwininfo -name "$1" >/dev/null 2>&1; }
 start_desktop() {

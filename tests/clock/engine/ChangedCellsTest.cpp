@@ -2,6 +2,7 @@
 // must come out as a whole repaint would paint it, and the areas it reports must hold every
 // pixel that changed.
 #include "FaceFixture.h"
+#include "UtcTime.h"
 
 #include <ctime>
 #include <sstream>
@@ -26,18 +27,6 @@ uint8 mask_of(std::initializer_list<int> cells)
 	for (int cell : cells)
 		mask |= 1 << cell;
 	return mask;
-}
-
-time_t utc(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm t = {};
-	t.tm_year = year - 1900;
-	t.tm_mon = month - 1;
-	t.tm_mday = day;
-	t.tm_hour = hour;
-	t.tm_min = minute;
-	t.tm_sec = second;
-	return timegm(&t);
 }
 
 // The left edges of the cells of an eight-character text with separators at 2 and 5.
