@@ -29,15 +29,18 @@ for n in "${counts[@]}"; do runs+=("shelf-$n" "clocks-$n"); done
 declare -A display server clients
 
 for run in "${runs[@]}"; do
-  mkdir -p "$work/$run/config"
+  mkdir -p "$work/$run"
   start_x_server "$work/$run.display"
   server[$run]=${pids[-1]}
 done
 for run in "${runs[@]}"; do display[$run]=$(x_display "$work/$run.display"); done
 
-start() {  # RUN PROGRAM...: in the background, with the run's own settings
-  HOME=$work/$1 XDG_CONFIG_HOME=$work/$1/config DISPLAY=${display[$1]} \
-    exec "${@:2}" >>"$work/$1/log" 2>&1 &
+# RUN HOME PROGRAM...: in the background, with the settings of that home below the run.
+# Separate clocks stand for clocks of separate users: one user runs only one clock.
+start() {
+  mkdir -p "$work/$1/$2/config"
+  HOME=$work/$1/$2 XDG_CONFIG_HOME=$work/$1/$2/config DISPLAY=${display[$1]} \
+    exec "${@:3}" >>"$work/$1/log" 2>&1 &
   pids+=("$!")
   clients[$1]="${clients[$1]:-} $!"
 }
@@ -56,9 +59,10 @@ wait_windows() {  # RUN NAME COUNT
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for n in "${counts[@]}"; do
-  "$tools/shelf_fill" "$work/shelf-$n/config/morphodrome-shelf" "$n"
-  start "shelf-$n" "$programs/morphodrome-shelf" --at 0,0
-  for _ in $(seq 1 "$n"); do start "clocks-$n" "$programs/morphodrome"; done
+  mkdir -p "$work/shelf-$n/home/config"
+  "$tools/shelf_fill" "$work/shelf-$n/home/config/morphodrome-shelf" "$n"
+  start "shelf-$n" home "$programs/morphodrome-shelf" --at 0,0
+  for i in $(seq 1 "$n"); do start "clocks-$n" "user-$i" "$programs/morphodrome"; done
 done
 for n in "${counts[@]}"; do
   plural=s; [ "$n" = 1 ] && plural=
