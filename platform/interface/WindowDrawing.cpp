@@ -94,6 +94,12 @@ void BWindow::_DrawTree(BView* view, BRect dirty, BRect visible)
 	}
 }
 
+void BWindow::_ShowDrawn(const BBitmap* backing, BRect rect, bool direct)
+{
+	// In a view transaction, at its end, which locks the pixels again.
+	fLink->ShowBacking(backing, rect, direct);
+}
+
 void BWindow::_ResizeBacking()
 {
 	BRect bounds = Bounds();
