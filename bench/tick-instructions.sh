@@ -88,8 +88,8 @@ with open(inclusive) as f:
         function = re.sub(r' \[[^]]*\]$', '', m.group(2).strip())
         if not any(part in function for part in ('ClockFace', 'MorphodromeView::Draw',
                 'MorphodromeView::Show', 'MorphodromeView::Present', 'changed_area',
-                'copy_area', 'BView::DrawBitmap', 'PutDirect', 'BWindow::', 'WindowLink',
-                'xcb_', 'paint_', 'Paint', 'Fill')):
+                'copy_area', 'BView::DrawBitmap', 'CopyBitmap', 'DirectPuts::', 'BWindow::',
+                'WindowLink', 'xcb_', 'paint_', 'Paint', 'Fill')):
             continue
         if function.startswith('MorphodromeView::MyGoFunc') or 'thread_entry' in function:
             continue

@@ -163,8 +163,8 @@ BView* NewAlertIcon(BRect frame, alert_type type)
 void FitAlertToText(std::shared_ptr<WindowLink> link, int textLeft, button_width rule)
 {
 	PostToGui([link, textLeft, rule] {
-		if (link->widget)
-			FitAlert(link->widget, link, textLeft, rule);
+		if (link->Widget() != nullptr)
+			FitAlert(link->Widget(), link, textLeft, rule);
 	});
 }
 

@@ -297,11 +297,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 			delete moved;
 		} else {
 			BPoint screen;
-			{
-				std::lock_guard<std::mutex> guard(fWindow->fLink->lock);
-				screen = fWindow->fLink->mouse;
-				held = fWindow->fLink->buttons;
-			}
+			fWindow->fLink->Geometry().GetPointer(&screen, &held);
 			where = ConvertFromScreen(screen);
 		}
 	}
@@ -377,9 +373,9 @@ void BView::_CreatePeers()
 		name = QString::fromStdString(fAccessibility->name);
 	}
 	BPrivate::PostToGui([peer, link, make = std::move(maker.make), frame, name] {
-		if (!link->widget)
+		if (link->Widget() == nullptr)
 			return;
-		QWidget* widget = make(link->widget);
+		QWidget* widget = make(link->Widget());
 		if (widget == nullptr)
 			return;
 		if (!name.isEmpty())

@@ -3,15 +3,13 @@
 #include <View.h>
 
 #include <Bitmap.h>
-#include <ColorMap.h>
+#include <BitmapCopy.h>
 #include <Painter.h>
-#include <SystemPalette.h>
 
 #include "FontEngine.h"
 #include "WindowPrivate.h"
 
-#include <algorithm>
-#include <array>
+#include <vector>
 
 using BPrivate::RoundToPixel;
 
@@ -22,40 +20,22 @@ bool is_transparent(rgb_color color)
 	return color.red == 0x77 && color.green == 0x74 && color.blue == 0x77 && color.alpha == 0;
 }
 
-// The system colours as 32-bit pixels (0xAARRGGBB), the layout of a B_RGB32 row.
-const uint32* palette_pixels()
+// The view's children over the drawn area: the opaque ones keep their pixels (the view
+// draws around them); the transparent ones that draw (a dragger's grip) are drawn again
+// over the view's pixels. Children of a view that draws on them do neither.
+void children_over(const BView* view, BPoint origin, BRect drawn, std::vector<BRect>* kept,
+	std::vector<BView*>* overlays)
 {
-	static const auto table = [] {
-		std::array<uint32, 256> pixels;
-		for (int i = 0; i < 256; i++) {
-			const rgb_color& c = kSystemPalette[i];
-			pixels[i] = 0xff000000u | ((uint32)c.red << 16) | ((uint32)c.green << 8) | c.blue;
-		}
-		return pixels;
-	}();
-	return table.data();
-}
-
-// Pixel x of a row of a bitmap in that space, as 0xAARRGGBB, and for an 8-bit one its
-// colour-map index too; false for a space that cannot be drawn.
-bool source_pixel(color_space space, const uint8* row, int32 x, uint32* pixel, uint8* index)
-{
-	switch (space) {
-		case B_CMAP8:
-			*index = row[x];
-			*pixel = palette_pixels()[*index];
-			return true;
-		case B_GRAY8:
-			*pixel = 0xff000000u | ((uint32)row[x] * 0x010101u);
-			return true;
-		case B_RGB32:
-		case B_RGBA32: {
-			const uint8* p = row + 4 * x;
-			*pixel = 0xff000000u | ((uint32)p[2] << 16) | ((uint32)p[1] << 8) | p[0];
-			return true;
-		}
-		default:
-			return false;
+	if ((view->Flags() & B_DRAW_ON_CHILDREN) != 0)
+		return;
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		BView* child = view->ChildAt(i);
+		BRect frame = child->Frame();
+		frame.OffsetBy(RoundToPixel(origin.x), RoundToPixel(origin.y));
+		if (!is_transparent(child->ViewColor()))
+			kept->push_back(frame);
+		else if ((child->Flags() & B_WILL_DRAW) && frame.Intersects(drawn))
+			overlays->push_back(child);
 	}
 }
 
@@ -201,111 +181,27 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect bitmapRect, BRect viewRect)
 	BPoint origin;
 	BRect visible;
 	BBitmap* canvas = _Canvas(&origin, &visible);
-	if (canvas == NULL || !canvas->IsValid())
+	if (canvas == NULL || !canvas->IsValid() || !BPrivate::CanCopyInto(canvas->ColorSpace()))
 		return;
-	color_space target = canvas->ColorSpace();
-	color_space source = bitmap->ColorSpace();
-	if (target != B_CMAP8 && target != B_RGB32 && target != B_RGBA32)
+	BPrivate::BitmapPlacement placement;
+	if (!BPrivate::PlaceBitmap(*bitmap, bitmapRect, viewRect, origin, visible, *canvas,
+			&placement))
 		return;
-
-	// Destination pixels in the canvas, and the source pixel (from the bitmap's first) that
-	// each column and row shows: nearest, so a rectangle of another size is scaled.
-	const int32 left = RoundToPixel(origin.x + viewRect.left);
-	const int32 top = RoundToPixel(origin.y + viewRect.top);
-	const int32 width = viewRect.IntegerWidth() + 1;
-	const int32 height = viewRect.IntegerHeight() + 1;
-	const int32 fromLeft = RoundToPixel(bitmapRect.left - bitmap->Bounds().left);
-	const int32 fromTop = RoundToPixel(bitmapRect.top - bitmap->Bounds().top);
-	const int32 fromWidth = bitmapRect.IntegerWidth() + 1;
-	const int32 fromHeight = bitmapRect.IntegerHeight() + 1;
-	const bool scaled = width != fromWidth || height != fromHeight;
-	auto sourceX = [&](int32 x) {
-		return fromLeft + (int32)((int64)(x - left) * fromWidth / width);
-	};
-	auto sourceY = [&](int32 y) {
-		return fromTop + (int32)((int64)(y - top) * fromHeight / height);
-	};
-
-	int32 fromX = std::max({left, RoundToPixel(visible.left), 0});
-	int32 fromY = std::max({top, RoundToPixel(visible.top), 0});
-	int32 toX = std::min({left + width - 1, RoundToPixel(visible.right), canvas->Width() - 1});
-	int32 toY = std::min({top + height - 1, RoundToPixel(visible.bottom),
-		canvas->Height() - 1});
-	// Nothing is read outside the bitmap.
-	while (fromX <= toX && sourceX(fromX) < 0)
-		fromX++;
-	while (toX >= fromX && sourceX(toX) >= bitmap->Width())
-		toX--;
-	while (fromY <= toY && sourceY(fromY) < 0)
-		fromY++;
-	while (toY >= fromY && sourceY(toY) >= bitmap->Height())
-		toY--;
-	if (fromX > toX || fromY > toY)
-		return;
-	const BRect drawn(fromX, fromY, toX, toY);
-
-	// Children keep their pixels: the parent draws around them.
-	std::vector<BRect> children;
+	const BRect drawn = placement.Drawn();
+	std::vector<BRect> kept;
 	std::vector<BView*> overlays;
-	if ((fFlags & B_DRAW_ON_CHILDREN) == 0) {
-		for (BView* child : fChildren) {
-			BRect frame = child->Frame();
-			frame.OffsetBy(RoundToPixel(origin.x), RoundToPixel(origin.y));
-			if (is_transparent(child->ViewColor())) {
-				if ((child->Flags() & B_WILL_DRAW) && frame.Intersects(drawn))
-					overlays.push_back(child);
-				continue;
-			}
-			children.push_back(frame);
-		}
-	}
-	auto covered = [&children](int32 x, int32 y) {
-		for (const BRect& rect : children) {
-			if (x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom)
-				return true;
-		}
-		return false;
-	};
+	children_over(this, origin, drawn, &kept, &overlays);
 
 	// The window's backing store is read by the GUI thread under this lock.
 	bool locked = canvas->Lock();
-	const uint32* palette = palette_pixels();
-	for (int32 y = fromY; y <= toY; y++) {
-		const uint8* in = (const uint8*)bitmap->Bits()
-			+ (ptrdiff_t)sourceY(y) * bitmap->BytesPerRow();
-		uint8* out = (uint8*)canvas->Bits() + (ptrdiff_t)y * canvas->BytesPerRow();
-		// The common case, a palette bitmap into the window, without a test per pixel.
-		if (source == B_CMAP8 && target != B_CMAP8 && children.empty() && !scaled) {
-			uint32* pixels = (uint32*)out;
-			const uint8* from = in + (fromLeft - left);
-			for (int32 x = fromX; x <= toX; x++)
-				pixels[x] = palette[from[x]];
-			continue;
-		}
-		for (int32 x = fromX; x <= toX; x++) {
-			if (!children.empty() && covered(x, y))
-				continue;
-			uint32 pixel;
-			uint8 index = 0;
-			if (!source_pixel(source, in, sourceX(x), &pixel, &index))
-				continue;
-			if (target == B_CMAP8) {
-				out[x] = source == B_CMAP8 ? index : index_for_color(
-					(uint8)(pixel >> 16), (uint8)(pixel >> 8), (uint8)pixel);
-			} else {
-				((uint32*)out)[x] = pixel;
-			}
-		}
-	}
-	// A transparent child (a dragger's grip) lies over the parent's pixels: it is drawn
-	// again on top of them.
+	BPrivate::CopyBitmap(*bitmap, canvas, placement, kept);
 	for (BView* overlay : overlays)
 		overlay->Draw(overlay->Bounds());
 	// Shown while the pixels are still locked, so that no repaint of the GUI's comes
-	// between (in a view transaction, at its end, which locks them again). Around opaque
-	// children (a control's own widget among them) only the GUI shows the window.
+	// between. Around opaque children (a control's own widget among them) only the GUI
+	// shows the window.
 	if (fWindow != NULL)
-		fWindow->fLink->ShowBacking(canvas, drawn, children.empty());
+		fWindow->_ShowDrawn(canvas, drawn, kept.empty());
 	if (locked)
 		canvas->Unlock();
 }

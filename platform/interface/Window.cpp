@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <View.h>
 
+#include "WindowPlacementPrivate.h"
 #include "WindowPrivate.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ using BPrivate::WindowLink;
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspaces)
 	: BLooper(title),
-	  fLink(std::make_shared<WindowLink>(BPrivate::WindowKind(type, flags))),
+	  fLink(std::make_shared<WindowLink>(this, BPrivate::WindowKind(type, flags))),
 	  fTopView(NULL),
 	  fFocus(NULL),
 	  fMouseView(NULL),
@@ -35,7 +36,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	  fActive(false),
 	  fUpdatePending(false)
 {
-	const BPrivate::WindowKind& kind = fLink->kind;
+	const BPrivate::WindowKind& kind = fLink->Kind();
 	// The desktop covers the work area of its screen, on every workspace.
 	if (kind.IsDesktop()) {
 		frame = BPrivate::DesktopFrame(frame);
@@ -43,12 +44,11 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	}
 	frame.right = std::max(frame.right, frame.left);
 	frame.bottom = std::max(frame.bottom, frame.top);
-	fLink->window = this;
-	fLink->frame = frame;
+	fLink->Geometry().SetFrame(frame);
 	_ResizeBacking();
 
 	fTopView = new BView(frame.OffsetToCopy(0, 0), "top view", B_FOLLOW_ALL, 0);
-	fTopView->fOwnerBitmap = fLink->backing.get();
+	fTopView->fOwnerBitmap = fLink->Backing().Pixels().get();
 	fTopView->_SetWindow(this);
 
 	fLink->CreateWidget(fTitle, frame, fWorkspaces);
@@ -65,11 +65,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 BWindow::~BWindow()
 {
 	BApplication::_RemoveWindow(this);
-	{
-		// From here on the GUI's reports go nowhere.
-		std::lock_guard<std::mutex> guard(fLink->lock);
-		fLink->window = NULL;
-	}
+	// From here on the GUI's reports go nowhere.
+	fLink->ForgetWindow();
 	// The views go while the window still exists: a view's own threads may be waiting
 	// for this window's lock, and its destructor ends them first.
 	_CallDetached(fTopView);
@@ -102,12 +99,9 @@ void BWindow::Quit()
 		return;
 	if (fShowLevel <= 0)
 		fLink->HideWidget();
-	{
-		// The GUI's reports stop here, not in the destructor: a report posted while the
-		// subclasses' destructors run would call into a half-destroyed looper.
-		std::lock_guard<std::mutex> guard(fLink->lock);
-		fLink->window = NULL;
-	}
+	// The GUI's reports stop here, not in the destructor: a report posted while the
+	// subclasses' destructors run would call into a half-destroyed looper.
+	fLink->ForgetWindow();
 	BLooper::Quit();
 }
 
@@ -134,7 +128,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			return;
 		case B_WINDOW_RESIZED: {
 			BRect bounds = Bounds();
-			if (fLink->backing == nullptr || fLink->backing->Bounds() != bounds) {
+			std::shared_ptr<BBitmap> backing = fLink->Backing().Pixels();
+			if (backing == nullptr || backing->Bounds() != bounds) {
 				_ResizeBacking();
 				fTopView->ResizeTo(bounds.Width(), bounds.Height());
 				_Invalidate(bounds);
@@ -254,13 +249,7 @@ void BWindow::MoveTo(BPoint where)
 
 void BWindow::MoveTo(float x, float y)
 {
-	BRect frame;
-	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
-		fLink->frame.OffsetTo(RoundToPixel(x), RoundToPixel(y));
-		frame = fLink->frame;
-	}
-	fLink->PlaceWidget(frame);
+	fLink->PlaceWidget(fLink->Geometry().MoveTo(BPoint(RoundToPixel(x), RoundToPixel(y))));
 }
 
 void BWindow::MoveOnScreen()
@@ -301,14 +290,8 @@ void BWindow::ResizeTo(float width, float height)
 {
 	width = std::clamp(width, fMinWidth, fMaxWidth);
 	height = std::clamp(height, fMinHeight, fMaxHeight);
-	BRect frame;
-	{
-		std::lock_guard<std::mutex> guard(fLink->lock);
-		fLink->frame.right = fLink->frame.left + std::max(0.0f, (float)RoundToPixel(width));
-		fLink->frame.bottom = fLink->frame.top + std::max(0.0f, (float)RoundToPixel(height));
-		frame = fLink->frame;
-	}
-	fLink->PlaceWidget(frame);
+	fLink->PlaceWidget(fLink->Geometry().ResizeTo(std::max(0.0f, (float)RoundToPixel(width)),
+		std::max(0.0f, (float)RoundToPixel(height))));
 	PostMessage(B_WINDOW_RESIZED);
 }
 
@@ -347,8 +330,7 @@ void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
 
 BRect BWindow::Frame() const
 {
-	std::lock_guard<std::mutex> guard(fLink->lock);
-	return fLink->frame;
+	return fLink->Geometry().Frame();
 }
 
 BRect BWindow::Bounds() const

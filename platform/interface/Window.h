@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class BBitmap;
 class BView;
 
 namespace BPrivate {
@@ -181,6 +182,9 @@ private:
 	void _Invalidate(BRect windowRect);
 	void _Update();
 	void _DrawTree(BView* view, BRect dirty, BRect visible);
+	// A view holding the window's lock and the backing's: shows the rectangle of the backing
+	// it has just drawn, straight to the screen where direct allows it.
+	void _ShowDrawn(const BBitmap* backing, BRect rect, bool direct);
 	BMessage* _TakeMouseMoved();
 	void _ResizeBacking();
 	void _SetFocus(BView* view);

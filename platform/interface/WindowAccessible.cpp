@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <atomic>
 
 namespace BPrivate {
@@ -47,16 +46,16 @@ public:
 	ViewAccessible(std::shared_ptr<WindowLink> link, std::shared_ptr<ViewAccessibility> view)
 		: fLink(std::move(link)), fView(std::move(view)) {}
 
-	bool isValid() const override { return fView->object == this && fLink->widget; }
+	bool isValid() const override { return fView->object == this && fLink->Widget(); }
 	QObject* object() const override { return nullptr; }
 	QWindow* window() const override
 	{
-		return fLink->widget ? fLink->widget->windowHandle() : nullptr;
+		return fLink->Widget() ? fLink->Widget()->windowHandle() : nullptr;
 	}
 
 	QAccessibleInterface* parent() const override
 	{
-		return fLink->widget ? QAccessible::queryAccessibleInterface(fLink->widget) : nullptr;
+		return fLink->Widget() ? QAccessible::queryAccessibleInterface(fLink->Widget()) : nullptr;
 	}
 	QAccessibleInterface* child(int) const override { return nullptr; }
 	int childCount() const override { return 0; }
@@ -79,14 +78,14 @@ public:
 
 	QRect rect() const override
 	{
-		if (!fLink->widget)
+		if (!fLink->Widget())
 			return QRect();
 		BRect frame;
 		{
 			std::lock_guard<std::mutex> guard(fView->lock);
 			frame = fView->frame;
 		}
-		QPoint origin = fLink->widget->mapToGlobal(
+		QPoint origin = fLink->Widget()->mapToGlobal(
 			QPoint(RoundToPixel(frame.left), RoundToPixel(frame.top)));
 		return QRect(origin, QSize(frame.IntegerWidth() + 1, frame.IntegerHeight() + 1));
 	}
@@ -96,7 +95,7 @@ public:
 	{
 		QAccessible::State state;
 		state.readOnly = true;
-		if (!fLink->widget || !fLink->widget->isVisible())
+		if (!fLink->Widget() || !fLink->Widget()->isVisible())
 			state.invisible = true;
 		return state;
 	}
@@ -192,7 +191,7 @@ private:
 	std::vector<std::shared_ptr<ViewAccessibility>> Views() const
 	{
 		std::vector<std::shared_ptr<ViewAccessibility>> views;
-		for (const std::shared_ptr<ViewAccessibility>& view : fLink->accessibleViews) {
+		for (const std::shared_ptr<ViewAccessibility>& view : fLink->Accessible().All()) {
 			if (Shown(*view))
 				views.push_back(view);
 		}
@@ -233,17 +232,14 @@ void InstallWindowAccessibility()
 void ExposeAccessibleView(const std::shared_ptr<WindowLink>& link,
 	const std::shared_ptr<ViewAccessibility>& view)
 {
-	auto& views = link->accessibleViews;
-	if (std::find(views.begin(), views.end(), view) == views.end())
-		views.push_back(view);
+	link->Accessible().Add(view);
 	view->window = link;
 }
 
 void HideAccessibleView(const std::shared_ptr<WindowLink>& link,
 	const std::shared_ptr<ViewAccessibility>& view)
 {
-	auto& views = link->accessibleViews;
-	views.erase(std::remove(views.begin(), views.end(), view), views.end());
+	link->Accessible().Remove(view);
 	view->window.reset();
 	if (view->object == nullptr)
 		return;

@@ -18,18 +18,18 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::BeginViewTransaction()
 {
-	fLink->transaction.depth++;
+	fLink->Transaction().Begin();
 }
 
 void BWindow::EndViewTransaction()
 {
-	if (fLink->transaction.depth > 0 && --fLink->transaction.depth == 0)
+	if (fLink->Transaction().End())
 		fLink->EndViewTransaction();
 }
 
 bool BWindow::InViewTransaction() const
 {
-	return fLink->transaction.depth > 0;
+	return fLink->Transaction().IsOpen();
 }
 
 void BWindow::_Invalidate(BRect rect)
@@ -51,7 +51,7 @@ void BWindow::_Update()
 		return;
 	BRect dirty = fDirty;
 	fDirty = BRect();
-	std::shared_ptr<BBitmap> backing = fLink->backing;
+	std::shared_ptr<BBitmap> backing = fLink->Backing().Pixels();
 	if (!backing->Lock())
 		return;
 	_DrawTree(fTopView, dirty, fTopView->Bounds());
@@ -70,7 +70,7 @@ void BWindow::_DrawTree(BView* view, BRect dirty, BRect visible)
 		if (!(color.red == B_TRANSPARENT_COLOR.red && color.green == B_TRANSPARENT_COLOR.green
 				&& color.blue == B_TRANSPARENT_COLOR.blue
 				&& color.alpha == B_TRANSPARENT_COLOR.alpha)) {
-			BBitmap* backing = fLink->backing.get();
+			std::shared_ptr<BBitmap> backing = fLink->Backing().Pixels();
 			uint32 pixel = 0xff000000u | ((uint32)color.red << 16) | ((uint32)color.green << 8)
 				| color.blue;
 			int32 left = std::max(0, RoundToPixel(area.left));
@@ -94,14 +94,17 @@ void BWindow::_DrawTree(BView* view, BRect dirty, BRect visible)
 	}
 }
 
+void BWindow::_ShowDrawn(const BBitmap* backing, BRect rect, bool direct)
+{
+	// In a view transaction, at its end, which locks the pixels again.
+	fLink->ShowBacking(backing, rect, direct);
+}
+
 void BWindow::_ResizeBacking()
 {
 	BRect bounds = Bounds();
 	auto backing = std::make_shared<BBitmap>(bounds, B_RGB32, true);
-	{
-		std::lock_guard<std::mutex> guard(fLink->backingLock);
-		fLink->backing = backing;
-	}
+	fLink->Backing().Replace(backing);
 	if (fTopView != NULL)
 		fTopView->fOwnerBitmap = backing.get();
 }

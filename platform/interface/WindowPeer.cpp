@@ -1,5 +1,6 @@
 // The window's peer: its top-level Qt widget, which paints the backing store and turns the
 // user's doings into messages for the window, and the window's requests to it.
+#include "WindowPlacementPrivate.h"
 #include "WindowPrivate.h"
 
 #include <AppDefs.h>
@@ -86,7 +87,7 @@ public:
 			key = FoldShortcutKey((uint32)event->key());
 		else if (!text.isEmpty())
 			key = FoldShortcutKey(text.at(0).unicode());
-		bool shortcut = fLink->IsShortcut(key, modifiers);
+		bool shortcut = fLink->Shortcuts().Match(key, modifiers);
 		BMessage message(B_KEY_DOWN);
 		message.AddInt64("when", system_time());
 		message.AddInt32("modifiers", (int32)modifiers);
@@ -103,11 +104,7 @@ protected:
 	void paintEvent(QPaintEvent* event) override
 	{
 		QPainter painter(this);
-		std::shared_ptr<BBitmap> backing;
-		{
-			std::lock_guard<std::mutex> guard(fLink->backingLock);
-			backing = fLink->backing;
-		}
+		std::shared_ptr<BBitmap> backing = fLink->Backing().Pixels();
 		// Not through RepaintNow: Qt sends what is painted here only after this returns.
 		// Frames put straight to the X server until then would be covered by it.
 		bool guarded = backing != nullptr && backing->IsLocked();
@@ -116,8 +113,8 @@ protected:
 			return;
 		}
 		if (!guarded) {
-			fLink->qtPainting = true;
-			PostToGui([link = fLink] { link->qtPainting = false; });
+			fLink->Direct().SetQtPainting(true);
+			PostToGui([link = fLink] { link->Direct().SetQtPainting(false); });
 		}
 		QImage image((const uchar*)backing->Bits(), backing->Width(), backing->Height(),
 			backing->BytesPerRow(), QImage::Format_RGB32);
@@ -167,13 +164,8 @@ private:
 		uint32 buttons = ButtonsFrom(event->buttons());
 		// The screen point from the window's own frame: the event's global position is
 		// only a guess for synthesised events.
-		BPoint global;
-		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
-			global = fLink->frame.LeftTop() + BPoint((float)local.x(), (float)local.y());
-			fLink->mouse = global;
-			fLink->buttons = buttons;
-		}
+		BPoint global = fLink->Geometry().SetPointer(BPoint((float)local.x(), (float)local.y()),
+			buttons);
 		BMessage message(what);
 		message.AddInt64("when", system_time());
 		message.AddPoint("where", BPoint((float)local.x(), (float)local.y()));
@@ -188,20 +180,13 @@ private:
 	void ReportFrame(uint32 what)
 	{
 		// Our own requests still on their way would be overtaken by this older frame.
-		if (fLink->geometryRequests.load() != 0)
+		if (fLink->Geometry().RequestsPending())
 			return;
 		BRect frame = FrameOf(geometry());
 		// A compositor tells no client where its window is: the position stays the one
 		// asked for, the size follows.
-		bool positioned = !BApplication::DisplayIsWayland();
-		{
-			std::lock_guard<std::mutex> guard(fLink->lock);
-			if (!positioned)
-				frame.OffsetTo(fLink->frame.LeftTop());
-			if (fLink->frame == frame)
-				return;
-			fLink->frame = frame;
-		}
+		if (!fLink->Geometry().Report(&frame, !BApplication::DisplayIsWayland()))
+			return;
 		BMessage message(what);
 		message.AddPoint("where", frame.LeftTop());
 		message.AddFloat("width", frame.Width());
@@ -262,17 +247,23 @@ void FollowWorkArea(QWidget* widget)
 
 void WindowLink::Post(BMessage* message, BHandler* target)
 {
-	std::lock_guard<std::mutex> guard(lock);
-	if (window != nullptr)
-		window->PostUnchecked(message, target != nullptr ? target : window);
+	std::lock_guard<std::mutex> guard(fWindowLock);
+	if (fWindow != nullptr)
+		fWindow->PostUnchecked(message, target != nullptr ? target : fWindow);
+}
+
+void WindowLink::ForgetWindow()
+{
+	std::lock_guard<std::mutex> guard(fWindowLock);
+	fWindow = nullptr;
 }
 
 void WindowLink::ScheduleRepaint()
 {
-	if (repaintPending.exchange(true))
+	if (!fBacking.WantRepaint())
 		return;
 	PostToGui([link = shared_from_this()] {
-		link->repaintPending = false;
+		link->fBacking.TakeRepaint();
 		// Painted now rather than through update(): that would post an event and wake the
 		// event loop once more for every frame.
 		link->RepaintNow();
@@ -287,17 +278,13 @@ std::shared_ptr<WindowLink> LinkOfWindowWidget(QObject* object)
 
 void WindowLink::RepaintNow()
 {
-	if (widget)
-		WhileShowing([this] { widget->repaint(); });
+	if (fWidget)
+		WhileShowing([this] { fWidget->repaint(); });
 }
 
 void WindowLink::WhileShowing(const std::function<void()>& show)
 {
-	std::shared_ptr<BBitmap> pixels;
-	{
-		std::lock_guard<std::mutex> guard(backingLock);
-		pixels = backing;
-	}
+	std::shared_ptr<BBitmap> pixels = fBacking.Pixels();
 	bool locked = pixels != nullptr && pixels->Lock();
 	show();
 	if (locked)
@@ -306,28 +293,23 @@ void WindowLink::WhileShowing(const std::function<void()>& show)
 
 void WindowLink::ShowBacking(const BBitmap* pixels, BRect rect, bool direct)
 {
-	if (transaction.depth > 0) {
-		if (direct)
-			transaction.direct.push_back(rect);
-		else
-			transaction.repaint = true;
+	if (fTransaction.IsOpen()) {
+		fTransaction.Keep(rect, direct);
 		return;
 	}
-	if (!direct || !PutDirect(this, pixels, &rect, 1))
+	if (!direct || !fDirect.Put(pixels, &rect, 1))
 		ScheduleRepaint();
 }
 
 void WindowLink::EndViewTransaction()
 {
 	std::vector<BRect> drawn;
-	drawn.swap(transaction.direct);
-	bool repaint = transaction.repaint;
-	transaction.repaint = false;
+	bool repaint = fTransaction.TakeKept(&drawn);
 	if (!drawn.empty()) {
-		std::shared_ptr<BBitmap> pixels = backing;
+		std::shared_ptr<BBitmap> pixels = fBacking.Pixels();
 		// Put while the pixels are locked, so that no repaint of the GUI's comes between.
 		bool locked = pixels->Lock();
-		if (!PutDirect(this, pixels.get(), drawn.data(), drawn.size()))
+		if (!fDirect.Put(pixels.get(), drawn.data(), drawn.size()))
 			repaint = true;
 		if (locked)
 			pixels->Unlock();
@@ -350,16 +332,16 @@ bool HandleWindowKey(QObject* receiver, QEvent* event)
 void WindowLink::CreateWidget(const std::string& title, BRect frame, uint32 workspaces)
 {
 	QString qtitle = QString::fromUtf8(title.c_str());
-	geometryRequests++;
+	fGeometry.RequestPosted();
 	PostToGui([link = shared_from_this(), qtitle, frame, workspaces] {
-		auto* widget = new WindowWidget(link, QtFlagsFor(link->kind));
+		auto* widget = new WindowWidget(link, QtFlagsFor(link->fKind));
 		widget->setWindowTitle(qtitle);
-		ApplyGeometry(widget, frame, link->kind.IsFixedSize());
-		ApplyWindowHints(widget, link->kind, workspaces);
-		if (link->kind.IsDesktop())
+		ApplyGeometry(widget, frame, link->fKind.IsFixedSize());
+		ApplyWindowHints(widget, link->fKind, workspaces);
+		if (link->fKind.IsDesktop())
 			FollowWorkArea(widget);
-		link->widget = widget;
-		link->geometryRequests--;
+		link->fWidget = widget;
+		link->fGeometry.RequestApplied();
 	});
 }
 
@@ -368,18 +350,18 @@ void WindowLink::DestroyWidget()
 	PostToGui([link = shared_from_this()] {
 		// Before the X window goes: no frame is put to it after that.
 		StopDirectPuts(link.get(), true);
-		delete link->widget.data();
-		link->widget = nullptr;
+		delete link->fWidget.data();
+		link->fWidget = nullptr;
 	});
 }
 
 void WindowLink::ShowWidget(uint32 workspaces)
 {
 	PostToGui([link = shared_from_this(), workspaces] {
-		if (!link->widget)
+		if (!link->fWidget)
 			return;
-		link->widget->show();
-		ApplyWindowHints(link->widget, link->kind, workspaces);
+		link->fWidget->show();
+		ApplyWindowHints(link->fWidget, link->fKind, workspaces);
 		StartDirectPuts(link);
 	});
 }
@@ -387,35 +369,35 @@ void WindowLink::ShowWidget(uint32 workspaces)
 void WindowLink::HideWidget()
 {
 	PostToGui([link = shared_from_this()] {
-		if (link->widget)
-			link->widget->hide();
+		if (link->fWidget)
+			link->fWidget->hide();
 	});
 }
 
 void WindowLink::ActivateWidget(bool active)
 {
 	PostToGui([link = shared_from_this(), active] {
-		if (!link->widget)
+		if (!link->fWidget)
 			return;
 		if (active) {
 			// Qt activates a mapped window only: a minimized one is shown again first.
-			if (link->widget->isMinimized())
-				link->widget->showNormal();
-			link->widget->raise();
-			link->widget->activateWindow();
+			if (link->fWidget->isMinimized())
+				link->fWidget->showNormal();
+			link->fWidget->raise();
+			link->fWidget->activateWindow();
 		} else {
-			link->widget->lower();
+			link->fWidget->lower();
 		}
 	});
 }
 
 void WindowLink::PlaceWidget(BRect frame)
 {
-	geometryRequests++;
+	fGeometry.RequestPosted();
 	PostToGui([link = shared_from_this(), frame] {
-		if (link->widget)
-			ApplyGeometry(link->widget, frame, link->kind.IsFixedSize());
-		link->geometryRequests--;
+		if (link->fWidget)
+			ApplyGeometry(link->fWidget, frame, link->fKind.IsFixedSize());
+		link->fGeometry.RequestApplied();
 	});
 }
 
@@ -423,24 +405,24 @@ void WindowLink::SetWidgetTitle(const std::string& title)
 {
 	QString qtitle = QString::fromUtf8(title.c_str());
 	PostToGui([link = shared_from_this(), qtitle] {
-		if (link->widget)
-			link->widget->setWindowTitle(qtitle);
+		if (link->fWidget)
+			link->fWidget->setWindowTitle(qtitle);
 	});
 }
 
 void WindowLink::LimitWidgetSize(int32 minWidth, int32 minHeight, int32 maxWidth,
 	int32 maxHeight)
 {
-	if (kind.IsFixedSize())
+	if (fKind.IsFixedSize())
 		return;
 	QSize least(minWidth, minHeight);
 	QSize most(std::min(maxWidth, (int32)QWIDGETSIZE_MAX),
 		std::min(maxHeight, (int32)QWIDGETSIZE_MAX));
 	PostToGui([link = shared_from_this(), least, most] {
-		if (!link->widget)
+		if (!link->fWidget)
 			return;
-		link->widget->setMinimumSize(least);
-		link->widget->setMaximumSize(most);
+		link->fWidget->setMinimumSize(least);
+		link->fWidget->setMaximumSize(most);
 	});
 }
 
@@ -463,8 +445,8 @@ std::vector<BRect> ScreenWorkAreas()
 void WindowLink::SetWidgetWorkspaces(uint32 workspaces)
 {
 	PostToGui([link = shared_from_this(), workspaces] {
-		if (link->widget)
-			ApplyWindowHints(link->widget, link->kind, workspaces);
+		if (link->fWidget)
+			ApplyWindowHints(link->fWidget, link->fKind, workspaces);
 	});
 }
 

@@ -26,12 +26,25 @@ uint32 BPrivate::FoldShortcutKey(uint32 key)
 	return key < 128 ? (uint32)std::tolower((int)key) : key;
 }
 
-bool BPrivate::WindowLink::IsShortcut(uint32 foldedKey, uint32 modifiers)
+void BPrivate::ShortcutKeys::Add(uint32 key, uint32 modifiers)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fKeys.emplace_back(key, modifiers);
+}
+
+void BPrivate::ShortcutKeys::Remove(uint32 key, uint32 modifiers)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fKeys.erase(std::remove(fKeys.begin(), fKeys.end(), std::make_pair(key, modifiers)),
+		fKeys.end());
+}
+
+bool BPrivate::ShortcutKeys::Match(uint32 foldedKey, uint32 modifiers) const
 {
 	if ((modifiers & B_COMMAND_KEY) == 0 || foldedKey == 0)
 		return false;
-	std::lock_guard<std::mutex> guard(lock);
-	for (auto& [key, shortcutModifiers] : shortcutKeys) {
+	std::lock_guard<std::mutex> guard(fLock);
+	for (auto& [key, shortcutModifiers] : fKeys) {
 		if (key == foldedKey
 			&& (shortcutModifiers & kShortcutModifiers) == (modifiers & kShortcutModifiers))
 			return true;
@@ -55,8 +68,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 	if (target != NULL && target->Looper() != NULL && target->Looper() != this)
 		elsewhere = BMessenger(target);
 	fShortcuts.push_back(Shortcut{key, modifiers, message, target, elsewhere});
-	std::lock_guard<std::mutex> guard(fLink->lock);
-	fLink->shortcutKeys.emplace_back(key, modifiers);
+	fLink->Shortcuts().Add(key, modifiers);
 }
 
 void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
@@ -70,9 +82,7 @@ void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 			break;
 		}
 	}
-	std::lock_guard<std::mutex> guard(fLink->lock);
-	auto& keys = fLink->shortcutKeys;
-	keys.erase(std::remove(keys.begin(), keys.end(), std::make_pair(key, modifiers)), keys.end());
+	fLink->Shortcuts().Remove(key, modifiers);
 }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const

@@ -1,5 +1,6 @@
 // The X11 window-manager hints of a window's widget, by EWMH: on every virtual desktop, or
 // the desktop's backdrop over the work area.
+#include "WindowPlacementPrivate.h"
 #include "WindowPrivate.h"
 #include "WindowX11Private.h"
 

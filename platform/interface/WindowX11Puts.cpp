@@ -40,10 +40,10 @@ public:
 		if (event->type() != QEvent::Expose || !static_cast<QWindow*>(watched)->isExposed())
 			return false;
 		std::shared_ptr<WindowLink> link = fLink.lock();
-		if (link == nullptr || !link->widget)
+		if (link == nullptr || link->Widget() == nullptr)
 			return false;
 		link->WhileShowing([&] {
-			link->widget->update();
+			link->Widget()->update();
 			watched->event(event);
 		});
 		return true;
@@ -116,7 +116,7 @@ uint8_t direct_depth(xcb_connection_t* c, xcb_window_t window)
 
 void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 {
-	QWidget* widget = link->widget;
+	QWidget* widget = link->Widget();
 	xcb_connection_t* c = widget != nullptr && widget->windowHandle() != nullptr
 		? X11Connection() : nullptr;
 	if (c == nullptr)
@@ -124,11 +124,8 @@ void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 	// At other scales Qt draws the pixels larger.
 	if (widget->devicePixelRatioF() != 1.0)
 		return;
-	{
-		std::lock_guard<std::mutex> guard(link->directLock);
-		if (link->direct != nullptr)
-			return;
-	}
+	if (link->Direct().HasTarget())
+		return;
 	xcb_window_t window = (xcb_window_t)widget->winId();
 	uint8_t depth = direct_depth(c, window);
 	if (depth == 0)
@@ -155,17 +152,12 @@ void StartDirectPuts(const std::shared_ptr<WindowLink>& link)
 		}
 	});
 	// Puts before the window is mapped are lost, and harmless: its first expose shows all.
-	std::lock_guard<std::mutex> guard(link->directLock);
-	link->direct = target;
+	link->Direct().SetTarget(target);
 }
 
 void StopDirectPuts(WindowLink* link, bool widgetGoing)
 {
-	std::shared_ptr<DirectTarget> target;
-	{
-		std::lock_guard<std::mutex> guard(link->directLock);
-		target.swap(link->direct);
-	}
+	std::shared_ptr<DirectTarget> target = link->Direct().TakeTarget();
 	if (target == nullptr)
 		return;
 	// After the last put, on the same connection.
@@ -178,12 +170,12 @@ void StopDirectPuts(WindowLink* link, bool widgetGoing)
 		link->RepaintNow();
 }
 
-bool PutDirect(WindowLink* link, const BBitmap* backing, const BRect* rects, size_t count)
+bool DirectPuts::Put(const BBitmap* backing, const BRect* rects, size_t count)
 {
-	if (link->qtPainting.load())
+	if (fQtPainting.load())
 		return false;
-	std::lock_guard<std::mutex> guard(link->directLock);
-	DirectTarget* target = link->direct.get();
+	std::lock_guard<std::mutex> guard(fLock);
+	DirectTarget* target = fTarget.get();
 	if (target == nullptr || backing->ColorSpace() != B_RGB32)
 		return false;
 	const uint8* bits = (const uint8*)backing->Bits();
@@ -234,7 +226,7 @@ void StopDirectPuts(WindowLink*, bool)
 {
 }
 
-bool PutDirect(WindowLink*, const BBitmap*, const BRect*, size_t)
+bool DirectPuts::Put(const BBitmap*, const BRect*, size_t)
 {
 	return false;
 }

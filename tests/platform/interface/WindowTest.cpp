@@ -8,6 +8,7 @@
 
 #include "../app/GuiTestSupport.h"
 #include "GuiHandOff.h"
+#include "WindowPlacementPrivate.h"
 #include "WindowPrivate.h"
 
 #include <QApplication>
