@@ -4,6 +4,8 @@
 #include <ColorMap.h>
 #include <SystemPalette.h>
 
+#include "PixelGridPrivate.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,11 +13,6 @@
 namespace BPrivate {
 
 namespace {
-
-int32 to_pixel(float coordinate)
-{
-	return (int32)std::floor(coordinate + 0.5f);
-}
 
 // The system colours as 32-bit pixels (0xAARRGGBB), the layout of a B_RGB32 row.
 const uint32* palette_pixels()
@@ -196,17 +193,17 @@ bool CanCopyInto(color_space space)
 bool PlaceBitmap(const BBitmap& source, BRect sourceRect, BRect destination, BPoint origin,
 	BRect clip, const BBitmap& canvas, BitmapPlacement* placement)
 {
-	const NearestPixels columns{to_pixel(origin.x + destination.left),
-		destination.IntegerWidth() + 1, to_pixel(sourceRect.left - source.Bounds().left),
+	const NearestPixels columns{RoundToPixel(origin.x + destination.left),
+		destination.IntegerWidth() + 1, RoundToPixel(sourceRect.left - source.Bounds().left),
 		sourceRect.IntegerWidth() + 1};
-	const NearestPixels rows{to_pixel(origin.y + destination.top),
-		destination.IntegerHeight() + 1, to_pixel(sourceRect.top - source.Bounds().top),
+	const NearestPixels rows{RoundToPixel(origin.y + destination.top),
+		destination.IntegerHeight() + 1, RoundToPixel(sourceRect.top - source.Bounds().top),
 		sourceRect.IntegerHeight() + 1};
-	int32 left = std::max({columns.to, to_pixel(clip.left), 0});
-	int32 top = std::max({rows.to, to_pixel(clip.top), 0});
-	int32 right = std::min({columns.to + columns.toSize - 1, to_pixel(clip.right),
+	int32 left = std::max({columns.to, RoundToPixel(clip.left), 0});
+	int32 top = std::max({rows.to, RoundToPixel(clip.top), 0});
+	int32 right = std::min({columns.to + columns.toSize - 1, RoundToPixel(clip.right),
 		canvas.Width() - 1});
-	int32 bottom = std::min({rows.to + rows.toSize - 1, to_pixel(clip.bottom),
+	int32 bottom = std::min({rows.to + rows.toSize - 1, RoundToPixel(clip.bottom),
 		canvas.Height() - 1});
 	// Nothing is read outside the source.
 	while (left <= right && columns(left) < 0)

@@ -4,18 +4,13 @@
 #include <ColorMap.h>
 
 #include "FontEngine.h"
+#include "PixelGridPrivate.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace BPrivate {
 
 namespace {
-
-int32 to_pixel(float coordinate)
-{
-	return (int32)std::floor(coordinate + 0.5f);
-}
 
 bool drawable(const BBitmap* bitmap)
 {
@@ -33,15 +28,15 @@ uint8 index_of(rgb_color color)
 }  // namespace
 
 Painter::Painter(BBitmap* bitmap, BPoint origin, BRect clip)
-	: fBitmap(bitmap), fDrawable(drawable(bitmap)), fOriginX(to_pixel(origin.x)),
-	  fOriginY(to_pixel(origin.y)), fLeft(0), fTop(0), fRight(-1), fBottom(-1)
+	: fBitmap(bitmap), fDrawable(drawable(bitmap)), fOriginX(RoundToPixel(origin.x)),
+	  fOriginY(RoundToPixel(origin.y)), fLeft(0), fTop(0), fRight(-1), fBottom(-1)
 {
 	if (!fDrawable)
 		return;
-	fLeft = std::max(0, to_pixel(clip.left));
-	fTop = std::max(0, to_pixel(clip.top));
-	fRight = std::min(bitmap->Width() - 1, to_pixel(clip.right));
-	fBottom = std::min(bitmap->Height() - 1, to_pixel(clip.bottom));
+	fLeft = std::max(0, RoundToPixel(clip.left));
+	fTop = std::max(0, RoundToPixel(clip.top));
+	fRight = std::min(bitmap->Width() - 1, RoundToPixel(clip.right));
+	fBottom = std::min(bitmap->Height() - 1, RoundToPixel(clip.bottom));
 	fDrawable = fLeft <= fRight && fTop <= fBottom;
 }
 
@@ -71,10 +66,10 @@ void Painter::FillRect(BRect rect, const pattern& fill, rgb_color high, rgb_colo
 {
 	if (!fDrawable)
 		return;
-	int32 left = std::max(fLeft, fOriginX + to_pixel(rect.left));
-	int32 top = std::max(fTop, fOriginY + to_pixel(rect.top));
-	int32 right = std::min(fRight, fOriginX + to_pixel(rect.right));
-	int32 bottom = std::min(fBottom, fOriginY + to_pixel(rect.bottom));
+	int32 left = std::max(fLeft, fOriginX + RoundToPixel(rect.left));
+	int32 top = std::max(fTop, fOriginY + RoundToPixel(rect.top));
+	int32 right = std::min(fRight, fOriginX + RoundToPixel(rect.right));
+	int32 bottom = std::min(fBottom, fOriginY + RoundToPixel(rect.bottom));
 	if (left > right || top > bottom)
 		return;
 
@@ -98,8 +93,8 @@ float Painter::DrawCodePoint(const BFont& font, uint32 codePoint, BPoint pen, rg
 	if (!fDrawable)
 		return glyph.advance;
 	// Glyphs sit on whole pixels, so hinted stems stay sharp.
-	int32 penX = fOriginX + to_pixel(pen.x) + glyph.left;
-	int32 penY = fOriginY + to_pixel(pen.y) - glyph.top;
+	int32 penX = fOriginX + RoundToPixel(pen.x) + glyph.left;
+	int32 penY = fOriginY + RoundToPixel(pen.y) - glyph.top;
 	int16 indexForCoverage[256];
 	std::fill(indexForCoverage, indexForCoverage + 256, -1);
 	for (int32 gy = 0; gy < glyph.rows; gy++) {

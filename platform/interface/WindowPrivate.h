@@ -12,6 +12,7 @@
 #include "DirectPutsPrivate.h"
 #include "ShortcutKeysPrivate.h"
 #include "ViewPeerPrivate.h"
+#include "PixelGridPrivate.h"
 #include "ViewTransactionPrivate.h"
 #include "WindowBackingPrivate.h"
 #include "WindowGeometryPrivate.h"
@@ -21,7 +22,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,11 +37,6 @@ namespace BPrivate {
 
 // Internal message: redraw what was invalidated.
 enum { kMsgWindowUpdate = '_UPD' };
-
-inline int32 RoundToPixel(float value)
-{
-	return (int32)std::floor(value + 0.5f);
-}
 
 // A Qt rectangle as a frame, which counts both edges.
 inline BRect FrameOf(const QRect& area)
