@@ -41,15 +41,6 @@ constexpr uint32_t kBandBytes = 8u << 20;
 // A larger pixmap or frame is refused rather than allocated.
 constexpr int64_t kMostPixels = (int64_t)1 << 26;
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c,
-		xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-	free(reply);
-	return atom;
-}
-
 const xcb_screen_t* RootScreen(xcb_connection_t* c)
 {
 	return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -59,7 +50,7 @@ const xcb_screen_t* RootScreen(xcb_connection_t* c)
 xcb_pixmap_t PublishedPixmap(xcb_connection_t* c, xcb_window_t root)
 {
 	for (const char* name : kPictureAtoms) {
-		xcb_atom_t atom = Atom(c, name);
+		xcb_atom_t atom = X11Atom(c, name);
 		if (atom == XCB_ATOM_NONE)
 			continue;
 		xcb_get_property_reply_t* reply = xcb_get_property_reply(c,
@@ -243,7 +234,7 @@ public:
 		  fRoot(RootScreen(c)->root), fPending(false)
 	{
 		for (int i = 0; i < 2; i++)
-			fAtoms[i] = Atom(c, kPictureAtoms[i]);
+			fAtoms[i] = X11Atom(c, kPictureAtoms[i]);
 		// Qt asks for the root's property changes itself; kept so should that change.
 		xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c,
 			xcb_get_window_attributes(c, fRoot), NULL);

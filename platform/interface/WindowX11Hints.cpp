@@ -15,18 +15,13 @@
 #include <cstring>
 #include <vector>
 
+#ifdef HAVE_XCB
+using BPrivate::X11Atom;
+#endif
+
 namespace {
 
 #ifdef HAVE_XCB
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
-		xcb_intern_atom(connection, 0, (uint16_t)strlen(name), name), NULL);
-	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
-	free(reply);
-	return atom;
-}
-
 void SendWindowManagerMessage(xcb_connection_t* connection, xcb_window_t window,
 	xcb_atom_t type, uint32_t data0, uint32_t data1, uint32_t data2)
 {
@@ -54,7 +49,7 @@ std::vector<uint32_t> RootCardinals(xcb_connection_t* connection, const char* na
 	xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 	std::vector<uint32_t> values;
 	xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
-		xcb_get_property(connection, 0, root, Atom(connection, name), XCB_ATOM_CARDINAL, 0,
+		xcb_get_property(connection, 0, root, X11Atom(connection, name), XCB_ATOM_CARDINAL, 0,
 			count), NULL);
 	if (reply != NULL && reply->format == 32) {
 		const uint32_t* data = (const uint32_t*)xcb_get_property_value(reply);
@@ -74,9 +69,9 @@ void MakeSticky(QWidget* widget, bool mapped)
 	if (connection == nullptr)
 		return;
 	xcb_window_t window = (xcb_window_t)widget->winId();
-	xcb_atom_t desktop = Atom(connection, "_NET_WM_DESKTOP");
-	xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-	xcb_atom_t sticky = Atom(connection, "_NET_WM_STATE_STICKY");
+	xcb_atom_t desktop = X11Atom(connection, "_NET_WM_DESKTOP");
+	xcb_atom_t state = X11Atom(connection, "_NET_WM_STATE");
+	xcb_atom_t sticky = X11Atom(connection, "_NET_WM_STATE_STICKY");
 	uint32_t all = 0xffffffff;
 	if (!mapped) {
 		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, desktop,
@@ -107,10 +102,11 @@ void MakeDesktop(QWidget* widget, bool mapped)
 	if (connection == nullptr)
 		return;
 	xcb_window_t window = (xcb_window_t)widget->winId();
-	xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-	xcb_atom_t states[] = {Atom(connection, "_NET_WM_STATE_STICKY"),
-		Atom(connection, "_NET_WM_STATE_BELOW"), Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-		Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+	xcb_atom_t state = X11Atom(connection, "_NET_WM_STATE");
+	xcb_atom_t states[] = {X11Atom(connection, "_NET_WM_STATE_STICKY"),
+		X11Atom(connection, "_NET_WM_STATE_BELOW"),
+		X11Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+		X11Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 	if (!mapped) {
 		// Qt adds its own states to these when it maps the window.
 		xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM,
@@ -133,6 +129,15 @@ xcb_connection_t* BPrivate::X11Connection()
 		return nullptr;
 	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
 	return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t BPrivate::X11Atom(xcb_connection_t* connection, const char* name)
+{
+	xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+		xcb_intern_atom(connection, 0, (uint16_t)strlen(name), name), NULL);
+	xcb_atom_t atom = reply != NULL ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
+	free(reply);
+	return atom;
 }
 #endif
 
