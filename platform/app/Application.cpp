@@ -4,6 +4,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "BoundedEndPrivate.h"
 #include "DisplayPrivate.h"
 #include "ExclusiveLaunchPrivate.h"
 #include "GuiHandOff.h"
@@ -32,6 +33,9 @@ BApplication* be_app = NULL;
 BMessenger be_app_messenger;
 
 namespace {
+
+// Qt ends in milliseconds; a session's end allows seconds.
+constexpr bigtime_t kToolkitEndTimeout = 3000000;
 
 std::mutex sWindowListLock;
 std::vector<BWindow*> sWindows;
@@ -148,7 +152,14 @@ BApplication::~BApplication()
 	StopGuiQueue();
 	QCoreApplication::sendPostedEvents();
 	if (fOwnsQt) {
-		delete QCoreApplication::instance();
+		if (DisplayIsWayland()) {
+			// Qt's Wayland display may wait for ever at its end for an event thread of its
+			// own, stuck on a read another of its threads prepared and left. Everything
+			// the quit stores is stored by now, so the process then ends as a quit.
+			EndWithin([] { delete QCoreApplication::instance(); }, kToolkitEndTimeout, 0);
+		} else {
+			delete QCoreApplication::instance();
+		}
 #if defined(LEAK_CHECKED)
 		// Exit handlers run latest first: this one before every static the toolkit made.
 		atexit(check_leaks_before_toolkit_teardown);
