@@ -219,28 +219,51 @@ TEST_F(WaylandE2ETest, TheShelfTakesADraggedClockAndTheDesktopNeedsX)
 	}, kStart)) << "no face on the output";
 
 	// From the dragger, the face's bottom-right 8 x 8, to a part of the shelf the clock
-	// leaves free. Pressed again should the press come before the window takes it.
-	auto armed = [&] { return program.Errors().find("drag: armed") != std::string::npos; };
-	ASSERT_TRUE(wait_until([&] {
-		if (!pointer.MoveTo(clock.x + 221, clock.y + 61) || !pointer.Press("button1"))
-			return false;
-		if (wait_until(armed, milliseconds(2000)))
-			return true;
-		pointer.Release("button1");
+	// leaves free. Pressed again should the press come before the window takes it. A drop
+	// that races the compositor's drag and drop on a loaded machine ends "not taken", and the
+	// clock stays; the drag is then made again, as a user would.
+	auto count = [&](const char* line) {
+		std::string errors = program.Errors();
+		int found = 0;
+		for (size_t at = errors.find(line); at != std::string::npos;
+				at = errors.find(line, at + 1))
+			found++;
+		return found;
+	};
+	auto shelfHoldsOne = [&] {
+		for (const View& view : program_views(shelf.Pid()))
+			if (view.name == "Shelf: 1 replicant")
+				return true;
 		return false;
-	}, kStart)) << "the press on the dragger armed no drag";
+	};
 	int toX = shelfView.x + 40, toY = shelfView.y + 40;
-	pointer.GlideTo(toX, toY);
-	EXPECT_TRUE(wait_until([&] {
-		// Once more on the spot, for a drag that started late on a loaded machine.
-		pointer.GlideTo(toX + 1, toY);
+	bool landed = false;
+	for (int attempt = 0; attempt < 3 && !landed; attempt++) {
+		int armedBefore = count("drag: armed"), acceptedBefore = count("drag: accepted");
+		int refusedBefore = count("drag: not taken");
+		ASSERT_TRUE(wait_until([&] {
+			if (!pointer.MoveTo(clock.x + 221, clock.y + 61) || !pointer.Press("button1"))
+				return false;
+			if (wait_until([&] { return count("drag: armed") > armedBefore; },
+					milliseconds(2000)))
+				return true;
+			pointer.Release("button1");
+			return false;
+		}, kStart)) << "the press on the dragger armed no drag";
 		pointer.GlideTo(toX, toY);
-		return program.Errors().find("drag: accepted") != std::string::npos;
-	}, kStart)) << "the shelf took no drag: " << program.Errors();
-	ASSERT_TRUE(pointer.Release("button1"));
-	View dropped;
-	EXPECT_TRUE(wait_for_view(shelf.Pid(), "Shelf: 1 replicant", &dropped, kStart))
-		<< shelf.Errors() << program.Errors();
+		ASSERT_TRUE(wait_until([&] {
+			// Once more on the spot, for a drag that started late on a loaded machine.
+			pointer.GlideTo(toX + 1, toY);
+			pointer.GlideTo(toX, toY);
+			return count("drag: accepted") > acceptedBefore;
+		}, kStart)) << "the shelf took no drag: " << program.Errors();
+		ASSERT_TRUE(pointer.Release("button1"));
+		ASSERT_TRUE(wait_until([&] {
+			landed = shelfHoldsOne();
+			return landed || count("drag: not taken") > refusedBefore;
+		}, kStart)) << shelf.Errors() << program.Errors();
+	}
+	EXPECT_TRUE(landed) << shelf.Errors() << program.Errors();
 
 	kill(program.Pid(), SIGTERM);
 	EXPECT_EQ(program.WaitForExit(kQuit), 0) << program.Errors();
