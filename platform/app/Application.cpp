@@ -6,6 +6,7 @@
 
 #include "BoundedEndPrivate.h"
 #include "DisplayPrivate.h"
+#include "EnvironmentPrivate.h"
 #include "ExclusiveLaunchPrivate.h"
 #include "GuiHandOff.h"
 #include "LeakCheckPrivate.h"
@@ -101,16 +102,16 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 	if (QCoreApplication::instance() == nullptr) {
 		if (const char* platform = ChooseQtPlatform())
-			setenv("QT_QPA_PLATFORM", platform, 1);
+			set_environment("QT_QPA_PLATFORM", platform);
 		// Under X, Qt waits for a round trip to the server before it paints again into a
 		// shared-memory image it has shown; for our small windows, repainted ten times a
 		// second, sending the pixels costs less. The user's own setting wins.
-		setenv("QT_XCB_NO_MITSHM", "1", 0);
+		set_environment("QT_XCB_NO_MITSHM", "1", false);
 		// Whole-number scales only, the desktop's and the user's: a pixel of the views'
 		// drawing is then a square of screen pixels, never smeared across a fraction.
 		std::string scale = WholeScaleFactor(getenv("QT_SCALE_FACTOR"));
 		if (!scale.empty())
-			setenv("QT_SCALE_FACTOR", scale.c_str(), 1);
+			set_environment("QT_SCALE_FACTOR", scale.c_str());
 		QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
 			Qt::HighDpiScaleFactorRoundingPolicy::Round);
 		int* argc;

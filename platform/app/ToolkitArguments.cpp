@@ -2,6 +2,7 @@
 // are options of Qt or of a session manager.
 #include <Application.h>
 
+#include "EnvironmentPrivate.h"
 #include "ToolkitArgumentsPrivate.h"
 
 #include <errno.h>
@@ -95,9 +96,9 @@ void BApplication::SetToolkitArguments(int32 argc, const char* const* argv)
 		const char* value = length == 2 ? argv[i + 1] : joined;
 		// The display check, and programs started from here, see what the toolkit opens.
 		if (value != NULL && strcmp(option->name, "display") == 0)
-			setenv("DISPLAY", value, 1);
+			BPrivate::set_environment("DISPLAY", value);
 		else if (value != NULL && strcmp(option->name, "platform") == 0)
-			setenv("QT_QPA_PLATFORM", value, 1);
+			BPrivate::set_environment("QT_QPA_PLATFORM", value);
 		if (joined != NULL && !option->joinsValue) {
 			// Qt reads a joined value for the style's options only.
 			sArguments.emplace_back(argv[i], joined - 1 - argv[i]);

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include "EnvironmentPrivate.h"
 #include "LeakCheckPrivate.h"
 
 #include <cmath>
@@ -35,10 +36,15 @@ struct Engine {
 	// from static destructors of other objects.
 	bool Ready()
 	{
-		if (library == NULL && FT_Init_FreeType(&library) != 0)
-			library = NULL;
-		if (!fontconfigReady)
-			fontconfigReady = FcInit() == FcTrue;
+		if (library == NULL || !fontconfigReady) {
+			// Both read the environment as they start, perhaps while the toolkit's
+			// start on another thread changes it; so does the first match.
+			std::lock_guard<std::mutex> guard(environment_lock());
+			if (library == NULL && FT_Init_FreeType(&library) != 0)
+				library = NULL;
+			if (!fontconfigReady)
+				fontconfigReady = FcInit() == FcTrue;
+		}
 		return library != NULL && fontconfigReady;
 	}
 };
@@ -60,6 +66,8 @@ std::string fc_string(FcPattern* pattern, const char* object)
 // Matches a fontconfig pattern and opens the best face; NULL when there is none.
 FcPattern* match(FcPattern* pattern)
 {
+	// The first substitution reads the language from the environment.
+	std::lock_guard<std::mutex> guard(environment_lock());
 	FcConfigSubstitute(NULL, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
 	FcResult result;
