@@ -4,10 +4,9 @@
 #include "EnvironmentPrivate.h"
 #include "FontEngine.h"
 
-#include <gtest/gtest.h>
+#include "ChildProcess.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
@@ -47,13 +46,8 @@ extern "C" char* getenv(const char* name)
 TEST(FontStart, TheLibrariesReadTheEnvironmentOnlyUnderItsLock)
 {
 	// A child of its own: the libraries start once in a process.
-	int report[2];
-	ASSERT_EQ(pipe(report), 0);
-	fflush(stdout);
-	fflush(stderr);
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
+	ChildProcess child([] {
+		int failures = 0;
 		std::thread first([] {
 			sWatching = true;
 			std::string family, style;
@@ -61,17 +55,9 @@ TEST(FontStart, TheLibrariesReadTheEnvironmentOnlyUnderItsLock)
 			sWatching = false;
 		});
 		first.join();
-		int counts[2] = {sReads, sUnguardedReads};
-		ssize_t written = write(report[1], counts, sizeof(counts));
-		_exit(written == sizeof(counts) ? 0 : 1);
-	}
-	close(report[1]);
-	int counts[2] = {-1, -1};
-	ASSERT_EQ(read(report[0], counts, sizeof(counts)), (ssize_t)sizeof(counts));
-	close(report[0]);
-	int status = 0;
-	ASSERT_EQ(waitpid(child, &status, 0), child);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	EXPECT_GT(counts[0], 0) << "no read of the environment seen";
-	EXPECT_EQ(counts[1], 0) << "reads made without the lock";
+		CHILD_CHECK(sReads > 0);
+		CHILD_CHECK(sUnguardedReads == 0);
+		return failures;
+	});
+	EXPECT_TRUE(child.Wait()) << child.Errors();
 }
