@@ -10,6 +10,7 @@
 
 #if __has_include(<wayland-client.h>)
 #include <wayland-client.h>
+#include <dlfcn.h>
 #define HAVE_WAYLAND 1
 #endif
 
@@ -99,6 +100,39 @@ void StandardErrorLog(const char* format, va_list arguments)
 }
 #endif
 
+// The calls the check makes, from the client library loaded only then: a start on X
+// loads neither it nor the libraries it pulls in. Null when it cannot be loaded.
+struct WaylandCalls {
+	decltype(&wl_log_set_handler_client) setLogHandler;
+	decltype(&wl_display_connect) connect;
+	decltype(&wl_display_roundtrip) roundtrip;
+	decltype(&wl_display_disconnect) disconnect;
+};
+
+const WaylandCalls* wayland_calls()
+{
+	static const WaylandCalls* sCalls = [] () -> const WaylandCalls* {
+		// Kept loaded: the toolkit's own Wayland platform loads it next.
+		void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+		if (library == NULL)
+			return NULL;
+		static WaylandCalls calls;
+		calls.setLogHandler = reinterpret_cast<decltype(calls.setLogHandler)>(
+			dlsym(library, "wl_log_set_handler_client"));
+		calls.connect = reinterpret_cast<decltype(calls.connect)>(
+			dlsym(library, "wl_display_connect"));
+		calls.roundtrip = reinterpret_cast<decltype(calls.roundtrip)>(
+			dlsym(library, "wl_display_roundtrip"));
+		calls.disconnect = reinterpret_cast<decltype(calls.disconnect)>(
+			dlsym(library, "wl_display_disconnect"));
+		if (calls.setLogHandler == NULL || calls.connect == NULL || calls.roundtrip == NULL
+				|| calls.disconnect == NULL)
+			return NULL;
+		return &calls;
+	}();
+	return sCalls;
+}
+
 // Connects to the compositor the way the toolkit will and waits for its answer to one
 // request, as an X server answers a connection's setup.
 bool CompositorAnswers()
@@ -107,13 +141,17 @@ bool CompositorAnswers()
 	// A socket the compositor handed down serves one connection: it stays for the toolkit.
 	if (HasVariable("WAYLAND_SOCKET"))
 		return true;
+	// Without the library to ask, the toolkit says what is wrong.
+	const WaylandCalls* wl = wayland_calls();
+	if (wl == NULL)
+		return true;
 	// The library's own complaints would come before the one line the user gets.
-	wl_log_set_handler_client(QuietLog);
-	wl_display* display = wl_display_connect(NULL);
-	bool answers = display != NULL && wl_display_roundtrip(display) >= 0;
+	wl->setLogHandler(QuietLog);
+	wl_display* display = wl->connect(NULL);
+	bool answers = display != NULL && wl->roundtrip(display) >= 0;
 	if (display != NULL)
-		wl_display_disconnect(display);
-	wl_log_set_handler_client(StandardErrorLog);
+		wl->disconnect(display);
+	wl->setLogHandler(StandardErrorLog);
 	return answers;
 #else
 	return true;

@@ -6,7 +6,7 @@ namespace {
 
 // A weighted distance that counts green most and lets red and blue trade weight with the
 // mean red level, close to how the eye ranks colour differences.
-inline int32 colour_distance(int32 r1, int32 g1, int32 b1, const rgb_color& entry)
+constexpr int32 colour_distance(int32 r1, int32 g1, int32 b1, const rgb_color& entry)
 {
 	int32 rmean = (r1 + entry.red) / 2;
 	int32 dr = r1 - entry.red;
@@ -15,7 +15,7 @@ inline int32 colour_distance(int32 r1, int32 g1, int32 b1, const rgb_color& entr
 	return (((512 + rmean) * dr * dr) >> 8) + 4 * dg * dg + (((767 - rmean) * db * db) >> 8);
 }
 
-uint8 nearest_entry(int32 red, int32 green, int32 blue)
+constexpr uint8 nearest_entry(int32 red, int32 green, int32 blue)
 {
 	int32 best = 0;
 	int32 bestDistance = colour_distance(red, green, blue, kSystemPalette[0]);
@@ -30,27 +30,26 @@ uint8 nearest_entry(int32 red, int32 green, int32 blue)
 }
 
 // What drawing asks for: the inverse of each entry and the entry of each grey. 512 lookups,
-// made at the first one.
+// made by the compiler: at run time they took some four million instructions of the start.
 struct DrawingTables {
 	uint8 inversion[256];
 	// The morph asks for greys every frame; this keeps those lookups exact and cheap.
 	uint8 greyIndex[256];
 };
 
-const DrawingTables& drawing_tables()
+constexpr DrawingTables make_drawing_tables()
 {
-	static const DrawingTables* sTables = [] {
-		DrawingTables* t = new DrawingTables;
-		for (int32 i = 0; i < 256; i++) {
-			const rgb_color& c = kSystemPalette[i];
-			t->inversion[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
-		}
-		for (int32 g = 0; g < 256; g++)
-			t->greyIndex[g] = nearest_entry(g, g, g);
-		return t;
-	}();
-	return *sTables;
+	DrawingTables t{};
+	for (int32 i = 0; i < 256; i++) {
+		const rgb_color& c = kSystemPalette[i];
+		t.inversion[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
+	}
+	for (int32 g = 0; g < 256; g++)
+		t.greyIndex[g] = nearest_entry(g, g, g);
+	return t;
 }
+
+constexpr DrawingTables kDrawingTables = make_drawing_tables();
 
 }  // namespace
 
@@ -63,7 +62,7 @@ const color_map* system_colors()
 		map->id = 0;
 		for (int32 i = 0; i < 256; i++) {
 			map->color_list[i] = kSystemPalette[i];
-			map->inversion_map[i] = drawing_tables().inversion[i];
+			map->inversion_map[i] = kDrawingTables.inversion[i];
 		}
 		for (int32 c = 0; c < 32768; c++) {
 			map->index_map[c] = nearest_entry(((c >> 10) & 31) << 3, ((c >> 5) & 31) << 3,
@@ -77,13 +76,13 @@ const color_map* system_colors()
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue)
 {
 	if (red == green && green == blue)
-		return drawing_tables().greyIndex[red];
+		return kDrawingTables.greyIndex[red];
 	return nearest_entry(red, green, blue);
 }
 
 uint8 inverted_index(uint8 index)
 {
-	return drawing_tables().inversion[index];
+	return kDrawingTables.inversion[index];
 }
 
 rgb_color color_for_index(uint8 index)

@@ -7,6 +7,7 @@
 #include "PixelGridPrivate.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace BPrivate {
 
@@ -73,13 +74,37 @@ void Painter::FillRect(BRect rect, const pattern& fill, rgb_color high, rgb_colo
 	if (left > right || top > bottom)
 		return;
 
-	uint8 highIndex = index_of(high);
-	uint8 lowIndex = index_of(low);
+	// Row by row straight into the bits: a pixel at a time through _WritePixel costs some
+	// hundred instructions, and whole faces and glyph canvases are erased this way.
+	uint8* bits = (uint8*)fBitmap->Bits();
+	const int32 rowBytes = fBitmap->BytesPerRow();
+	const size_t width = (size_t)(right - left + 1);
+	if (fBitmap->ColorSpace() == B_CMAP8) {
+		const uint8 highIndex = index_of(high);
+		const uint8 lowIndex = index_of(low);
+		for (int32 y = top; y <= bottom; y++) {
+			const uint8 rowBits = fill.data[(uint32)(y - fOriginY) % 8];
+			uint8* row = bits + (ptrdiff_t)y * rowBytes;
+			if (rowBits == 0x00 || rowBits == 0xff) {
+				memset(row + left, rowBits != 0 ? highIndex : lowIndex, width);
+				continue;
+			}
+			for (int32 x = left; x <= right; x++) {
+				bool set = (rowBits & (0x80 >> ((uint32)(x - fOriginX) % 8))) != 0;
+				row[x] = set ? highIndex : lowIndex;
+			}
+		}
+		return;
+	}
+	// 32-bit pixels are stored blue, green, red, alpha.
+	const uint8 highPixel[4] = {high.blue, high.green, high.red, high.alpha};
+	const uint8 lowPixel[4] = {low.blue, low.green, low.red, low.alpha};
 	for (int32 y = top; y <= bottom; y++) {
-		uint8 bits = fill.data[(uint32)(y - fOriginY) % 8];
-		for (int32 x = left; x <= right; x++) {
-			bool set = (bits & (0x80 >> ((uint32)(x - fOriginX) % 8))) != 0;
-			_WritePixel(x, y, set ? highIndex : lowIndex, set ? high : low);
+		const uint8 rowBits = fill.data[(uint32)(y - fOriginY) % 8];
+		uint8* row = bits + (ptrdiff_t)y * rowBytes + 4 * (ptrdiff_t)left;
+		for (int32 x = left; x <= right; x++, row += 4) {
+			bool set = (rowBits & (0x80 >> ((uint32)(x - fOriginX) % 8))) != 0;
+			memcpy(row, set ? highPixel : lowPixel, 4);
 		}
 	}
 }

@@ -38,10 +38,10 @@ struct ThreadRecord {
 	std::condition_variable* blockedOn = nullptr;
 	// The start gate.
 	std::condition_variable wake;
-	// Snooze's sleeps wait under a lock of the thread's own, not the kernel lock, so that
-	// threads that wake together (clocks ticking on one schedule) do not queue for it.
-	std::mutex sleepLock;
-	std::condition_variable sleepWake;
+	// Snooze's sleeps wait on this word alone, without the kernel lock or any other, so that
+	// threads that wake together (clocks ticking on one schedule) do not queue for a lock,
+	// and a sleep costs one call into the kernel; kill_thread bumps it to wake the sleeper.
+	std::atomic<uint32_t> sleepWord{0};
 	// Waiters for this thread: its id being known, its end.
 	std::condition_variable done;
 };
@@ -70,6 +70,9 @@ status_t block_until(std::unique_lock<std::mutex>& lock, std::condition_variable
 
 // A deadline now + timeout that saturates at B_INFINITE_TIMEOUT.
 bigtime_t deadline_after(bigtime_t timeout);
+
+// Wakes record's thread from its snooze, killed having been set first.
+void wake_sleeper(ThreadRecord& record);
 
 // Waits one slice on cv, no longer than deadline and never so far ahead that the clock's
 // arithmetic could overflow.

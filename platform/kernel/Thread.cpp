@@ -363,11 +363,7 @@ status_t kill_thread(thread_id id)
 	record->killed = true;
 	if (record->blockedOn != nullptr)
 		record->blockedOn->notify_all();
-	{
-		// A snooze checks killed under this lock before it waits.
-		std::lock_guard<std::mutex> sleeping(record->sleepLock);
-	}
-	record->sleepWake.notify_all();
+	wake_sleeper(*record);
 	if (record.get() == current_record())
 		return B_OK;
 	// Not interruptible: the caller frees what the thread uses once this returns.

@@ -3,13 +3,20 @@
 #include "KernelPrivate.h"
 
 #include <errno.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 
 using namespace BKernelPrivate;
 
 namespace {
+
+// The futex calls take the word as a plain 32-bit integer.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t)
+	&& std::atomic<uint32_t>::is_always_lock_free);
 
 // Longest single wait; long timeouts wait in slices so that no clock arithmetic overflows.
 const bigtime_t kMaxSlice = 3600LL * 1000000LL;
@@ -82,19 +89,37 @@ status_t snooze_until(bigtime_t deadline, int timebase)
 		return B_OK;
 	}
 
-	// kill_thread sets killed and then takes this lock to wake the thread.
-	std::unique_lock<std::mutex> lock(self->sleepLock);
 	self->state = B_THREAD_ASLEEP;
 	status_t result = B_OK;
 	for (;;) {
+		// Read before killed: a kill after this changes the word, and the wait then
+		// returns at once.
+		uint32_t word = self->sleepWord.load();
 		if (self->killed) {
 			result = B_INTERRUPTED;
 			break;
 		}
 		if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline)
 			break;
-		wait_slice(lock, self->sleepWake, deadline);
+		// The deadline itself, on CLOCK_MONOTONIC (system_time's clock): no slices, no
+		// drift from recomputing what is left.
+		timespec until{(time_t)(deadline / 1000000), (long)(deadline % 1000000) * 1000};
+		syscall(SYS_futex, reinterpret_cast<uint32_t*>(&self->sleepWord),
+			FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG, word,
+			deadline == B_INFINITE_TIMEOUT ? nullptr : &until, nullptr,
+			FUTEX_BITSET_MATCH_ANY);
 	}
 	self->state = B_THREAD_RUNNING;
 	return result;
 }
+
+namespace BKernelPrivate {
+
+void wake_sleeper(ThreadRecord& record)
+{
+	record.sleepWord.fetch_add(1);
+	syscall(SYS_futex, reinterpret_cast<uint32_t*>(&record.sleepWord),
+		FUTEX_WAKE | FUTEX_PRIVATE_FLAG, INT32_MAX, nullptr, nullptr, 0);
+}
+
+}  // namespace BKernelPrivate
