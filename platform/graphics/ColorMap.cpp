@@ -29,27 +29,34 @@ constexpr uint8 nearest_entry(int32 red, int32 green, int32 blue)
 	return (uint8)best;
 }
 
-// What drawing asks for: the inverse of each entry and the entry of each grey. 512 lookups,
-// made by the compiler: at run time they took some four million instructions of the start.
-struct DrawingTables {
-	uint8 inversion[256];
-	// The morph asks for greys every frame; this keeps those lookups exact and cheap.
-	uint8 greyIndex[256];
+// What drawing asks for, made by the compiler (at run time the 512 searches took some four
+// million instructions of the start): the inverse of each entry, and the entry of each grey,
+// which the morph asks for every frame. Two tables, each well within what a compiler allows
+// one constant's evaluation.
+struct EntryTable {
+	uint8 entry[256];
 };
 
-constexpr DrawingTables make_drawing_tables()
+constexpr EntryTable make_inversion()
 {
-	DrawingTables t{};
+	EntryTable t{};
 	for (int32 i = 0; i < 256; i++) {
 		const rgb_color& c = kSystemPalette[i];
-		t.inversion[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
+		t.entry[i] = nearest_entry(255 - c.red, 255 - c.green, 255 - c.blue);
 	}
-	for (int32 g = 0; g < 256; g++)
-		t.greyIndex[g] = nearest_entry(g, g, g);
 	return t;
 }
 
-constexpr DrawingTables kDrawingTables = make_drawing_tables();
+constexpr EntryTable make_grey_entries()
+{
+	EntryTable t{};
+	for (int32 g = 0; g < 256; g++)
+		t.entry[g] = nearest_entry(g, g, g);
+	return t;
+}
+
+constexpr EntryTable kInversion = make_inversion();
+constexpr EntryTable kGreyEntry = make_grey_entries();
 
 }  // namespace
 
@@ -62,7 +69,7 @@ const color_map* system_colors()
 		map->id = 0;
 		for (int32 i = 0; i < 256; i++) {
 			map->color_list[i] = kSystemPalette[i];
-			map->inversion_map[i] = kDrawingTables.inversion[i];
+			map->inversion_map[i] = kInversion.entry[i];
 		}
 		for (int32 c = 0; c < 32768; c++) {
 			map->index_map[c] = nearest_entry(((c >> 10) & 31) << 3, ((c >> 5) & 31) << 3,
@@ -76,13 +83,13 @@ const color_map* system_colors()
 uint8 index_for_color(uint8 red, uint8 green, uint8 blue)
 {
 	if (red == green && green == blue)
-		return kDrawingTables.greyIndex[red];
+		return kGreyEntry.entry[red];
 	return nearest_entry(red, green, blue);
 }
 
 uint8 inverted_index(uint8 index)
 {
-	return kDrawingTables.inversion[index];
+	return kInversion.entry[index];
 }
 
 rgb_color color_for_index(uint8 index)
