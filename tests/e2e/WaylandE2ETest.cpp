@@ -4,6 +4,7 @@
 // this process renders with the clock's own code; the compositor places the windows, and
 // the stored frame stays as it was.
 #include "ClockSession.h"
+#include "CountOf.h"
 #include "FaceReference.h"
 #include "WaylandSession.h"
 
@@ -222,14 +223,7 @@ TEST_F(WaylandE2ETest, TheShelfTakesADraggedClockAndTheDesktopNeedsX)
 	// leaves free. Pressed again should the press come before the window takes it. A drop
 	// that races the compositor's drag and drop on a loaded machine ends "not taken", and the
 	// clock stays; the drag is then made again, as a user would.
-	auto count = [&](const char* line) {
-		std::string errors = program.Errors();
-		int found = 0;
-		for (size_t at = errors.find(line); at != std::string::npos;
-				at = errors.find(line, at + 1))
-			found++;
-		return found;
-	};
+	auto count = [&](const char* line) { return count_of(program.Errors(), line); };
 	auto shelfHoldsOne = [&] {
 		for (const View& view : program_views(shelf.Pid()))
 			if (view.name == "Shelf: 1 replicant")
@@ -239,8 +233,8 @@ TEST_F(WaylandE2ETest, TheShelfTakesADraggedClockAndTheDesktopNeedsX)
 	int toX = shelfView.x + 40, toY = shelfView.y + 40;
 	bool landed = false;
 	for (int attempt = 0; attempt < 3 && !landed; attempt++) {
-		int armedBefore = count("drag: armed"), acceptedBefore = count("drag: accepted");
-		int refusedBefore = count("drag: not taken");
+		size_t armedBefore = count("drag: armed"), acceptedBefore = count("drag: accepted");
+		size_t refusedBefore = count("drag: not taken");
 		ASSERT_TRUE(wait_until([&] {
 			if (!pointer.MoveTo(clock.x + 221, clock.y + 61) || !pointer.Press("button1"))
 				return false;

@@ -1,6 +1,7 @@
 // A host rebuilding the clock from the bytes another process sent: through the image
 // registry, in forked children, since loading the clock's image runs its start-up there.
-#include "ChildProcess.h"
+#include "CountOf.h"
+#include "RunInChild.h"
 #include "ReplicantLoader.h"
 
 #include <Archivable.h>
@@ -79,14 +80,6 @@ std::vector<char> flatten(const BMessage& message)
 	std::vector<char> bytes(message.FlattenedSize());
 	EXPECT_EQ(B_OK, message.Flatten(bytes.data(), bytes.size()));
 	return bytes;
-}
-
-size_t count_of(const std::string& text, const std::string& part)
-{
-	size_t count = 0;
-	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-		count++;
-	return count;
 }
 
 }  // namespace

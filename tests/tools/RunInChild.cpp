@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "RunInChild.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 /* Runs a function in a forked child with its own environment, collecting what it writes. */
-#ifndef TOOLS_CHILD_PROCESS_H
-#define TOOLS_CHILD_PROCESS_H
+#ifndef RUN_IN_CHILD_H
+#define RUN_IN_CHILD_H
 
 #include <functional>
 #include <string>
